@@ -1,0 +1,31 @@
+#include "core/clock.h"
+
+#include <sys/resource.h>
+#include <time.h>
+
+#include <cstdint>
+
+namespace {
+
+int64_t MonotonicCentiseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 100 + now.tv_nsec / 10000000;
+}
+
+const int64_t process_start = MonotonicCentiseconds();
+
+}  // namespace
+
+int GetClockTime(int kind) {
+  if (kind == 0) {
+    rusage usage{};
+    if (getrusage(RUSAGE_THREAD, &usage) == 0)
+      return static_cast<int>(usage.ru_utime.tv_sec * 100 + usage.ru_utime.tv_usec / 10000);
+    // Without a thread reading fall back to the process's CPU time, the same kind of clock.
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    return static_cast<int>(static_cast<int64_t>(cpu.tv_sec) * 100 + cpu.tv_nsec / 10000000);
+  }
+  return static_cast<int>(MonotonicCentiseconds() - process_start);
+}

@@ -1,0 +1,22 @@
+#include "interface/startup.h"
+
+#include "core/bits.h"
+#include "core/board.h"
+#include "core/keys.h"
+#include "core/printer.h"
+#include "core/version.h"
+#include "search/context.h"
+
+void InitEngine(int /*continue_game*/) {
+  BuildBitScanTables();
+  BuildSquareMasks();
+  BuildZobristKeys();
+  SetUpStartPosition(&search_context->ply_state[0]);
+}
+
+int Main(int /*argc*/, char** /*argv*/) {
+  AllocateSearchContext();
+  InitEngine(0);
+  PrintForClass(kShowGeneral, "\nTavrok v%s\n\n", kVersionString);
+  return 0;
+}

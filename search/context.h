@@ -1,0 +1,75 @@
+// The search context: the one working record of everything below the command level
+// (position, per-ply stacks, repetition list, move pool, killers, history, statistics,
+// evaluator scratch), the principal-variation record, and the search status flags
+// shared with the command interface.
+#pragma once
+
+#include <cstdint>
+
+#include "core/board.h"
+#include "core/types.h"
+#include "search/eval/pawns.h"
+#include "search/movepick.h"
+
+inline constexpr int kMovePoolSize = 5120;
+inline constexpr int kMovePoolScratch = 4800;  // from here on: the notation writer's scratch list
+inline constexpr int kSeenKeysSize = 256;
+
+// Principal variation: the line of ply p occupies moves[p..pathl].
+struct VariationLine {
+  PackedMove moves[65];
+  uint8_t tail_kind;    // 0 plain, 1 at an exact table hit, 2 at a tablebase result
+  uint8_t pathl;        // ply of the last move of the line
+  uint8_t found_depth;  // iteration depth in plies that produced the line
+};
+
+struct SearchContext {
+  BoardState current_board;  // the searched position; between searches the game position
+  uint64_t ply_key_stack[67];  // hash_key before the move at each ply
+  uint64_t seen_keys[kSeenKeysSize];  // repetition list
+  Bitboard pawn_union;  // evaluator scratch: pawns of both colours
+  uint64_t nodes;
+  uint64_t ply_pawn_key_stack[67];  // pawn_hash_key before the move at each ply
+  PawnCacheEntry pawn_entry;  // copy of the current structure's pawn entry; key 0 invalid
+  PlyState ply_state[67];  // 0 game position, 1 search root, 65 scratch, 66 its child
+  MovePickState next_status[65];
+  VariationLine ply_lines[65];  // entry 0: best root line so far
+  int32_t seen_keys_top;  // newest game entry of seen_keys; -1 when empty
+  PackedMove move_at_ply[65];
+  PackedMove table_move[64];  // transposition-table move per ply; 0 none
+  PackedMove* list_marks[66];  // moves of ply p lie from list_marks[p] to list_marks[p + 1]
+  int32_t nodes_to_clock_check;
+  uint32_t cutoffs;
+  uint32_t first_move_cutoffs;
+  uint32_t evals;
+  int32_t tb_probes, tb_hits;
+  int32_t ext_chk, ext_cap, ext_pp, ext_1rep, ext_mate;
+  PackedMove killer_pair[65][2];  // newest first
+  int32_t white_history[4096];  // by from and to (low 12 bits of the move)
+  int32_t black_history[4096];
+  PackedMove move_pool[kMovePoolSize];
+  int32_t order_keys[256];  // sort values parallel to the current ply's list segment
+  uint8_t check_flags[65];  // 1 when the side to move at that ply is in check
+  int32_t white_king_defects, black_king_defects, white_king_anchor, black_king_anchor, endgame_flag;
+  int32_t root_index;  // index in the root move list of the move being searched
+  char searching_move_san[16];
+  char root_count_text[16];  // "%d/%d": number of the move being searched / root moves
+};
+
+extern SearchContext* search_context;  // the one context; allocated at start-up, lives to exit
+extern VariationLine saved_line;       // the last search's line, kept by the main loop
+
+// Search status flags. While either of the first two is set, commands that need an
+// idle engine are refused.
+extern uint8_t searching_own_move;    // the engine searches for its own move (caller sets)
+extern uint8_t ponder_search_active;  // searching on the opponent's time, or analysing
+extern uint8_t finding_ponder_move;   // the short search for a move to ponder on runs
+extern uint8_t book_search_active;    // the book code searches the book moves
+extern int32_t in_analysis;           // analysis mode runs
+extern int32_t in_annotation;         // annotating
+extern int32_t in_test_run;           // a benchmark or test suite runs
+extern uint8_t stop_search_now;       // stop at once; cleared at the start of each search
+extern int32_t time_out_count;        // time-out stops in this search; "?" sets it too
+
+// Allocates the context on a 128-byte boundary, zero-filled, and sets search_context.
+void AllocateSearchContext();

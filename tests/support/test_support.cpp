@@ -1,0 +1,91 @@
+#include "support/test_support.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "interface/startup.h"
+#include "search/context.h"
+
+void EnsureEngineInitialised() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  AllocateSearchContext();
+  InitEngine(0);
+}
+
+std::string MakeTempDir() {
+  char pattern[] = "/tmp/tavrok-test-XXXXXX";
+  char* dir = mkdtemp(pattern);
+  return dir ? dir : "";
+}
+
+std::string ReadFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFileText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+EngineRun RunEngine(const std::string& input, const std::string& args,
+                    const std::map<std::string, std::string>& env, const std::string& dir,
+                    int timeout_seconds) {
+  EngineRun run;
+  run.dir = dir.empty() ? MakeTempDir() : dir;
+  std::string input_path = run.dir + "/.stdin";
+  std::string out_path = run.dir + "/.stdout";
+  std::string err_path = run.dir + "/.stderr";
+  WriteFileText(input_path, input);
+
+  std::vector<std::string> words;
+  std::istringstream split(args);
+  for (std::string w; split >> w;) words.push_back(w);
+
+  pid_t child = fork();
+  if (child == 0) {
+    if (chdir(run.dir.c_str()) != 0) _exit(127);
+    int in = open(input_path.c_str(), O_RDONLY);
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    for (const char* name : {"TAVROK_BOOK_PATH", "TAVROK_LOG_PATH", "TAVROK_TB_PATH", "TAVROK_RC_PATH"})
+      setenv(name, run.dir.c_str(), 1);
+    unsetenv("TAVROK_XBOARD");
+    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(TAVROK_BINARY));
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    execv(TAVROK_BINARY, argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  for (int waited = 0;; waited++) {
+    pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) break;
+    if (waited >= timeout_seconds * 100) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      break;
+    }
+    usleep(10000);
+  }
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = ReadFileText(out_path);
+  run.err = ReadFileText(err_path);
+  return run;
+}

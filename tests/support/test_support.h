@@ -1,0 +1,29 @@
+// Shared test helpers: a once-per-process engine set-up for unit tests, and a runner
+// that drives the real tavrok binary in a fresh temporary directory.
+#pragma once
+
+#include <map>
+#include <string>
+
+// Builds the start-up tables and the search context once per test process.
+void EnsureEngineInitialised();
+
+struct EngineRun {
+  std::string out;  // standard output
+  std::string err;  // standard error
+  int status = -1;  // exit status, -1 when killed or not exited
+  std::string dir;  // the temporary directory the run used (kept for inspection of files)
+};
+
+// Runs tavrok with `args` in a fresh temporary directory (or `dir` when given), with
+// TAVROK_*_PATH pointing there plus `env`, feeding `input` on standard input.
+// The run is killed after `timeout_seconds`.
+EngineRun RunEngine(const std::string& input, const std::string& args = "",
+                    const std::map<std::string, std::string>& env = {}, const std::string& dir = "",
+                    int timeout_seconds = 60);
+
+// A new empty temporary directory.
+std::string MakeTempDir();
+
+std::string ReadFileText(const std::string& path);
+void WriteFileText(const std::string& path, const std::string& text);
