@@ -1,0 +1,18 @@
+// The command interpreter: the table of command words in dispatch order.
+#pragma once
+
+#include "search/context.h"
+
+// Results of ExecuteCommand.
+inline constexpr int kNotACommand = 0;   // the caller treats the line as a move
+inline constexpr int kCommandDone = 1;   // done (also a usage message or an ignored word)
+inline constexpr int kCommandRefused = 2;  // needs an idle engine and a search is running
+inline constexpr int kAbortSearch = 3;   // abort the running search ("new", "force")
+inline constexpr int kThinkNow = -1;     // search and move for the side to move
+
+// A command handler reads command_words / command_word_count (interface/input.h)
+// and answers one of the results above.
+using CommandHandler = int (*)(SearchContext* ctx);
+
+// Interprets input_line.
+int ExecuteCommand(SearchContext* ctx);

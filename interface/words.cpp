@@ -1,0 +1,35 @@
+#include "interface/words.h"
+
+#include <cstring>
+
+int SplitIntoWords(const char* line, char* words[kMaxWords], const char* delimiters) {
+  char work[512];
+  std::strncpy(work, line, sizeof work - 1);
+  work[sizeof work - 1] = '\0';
+  for (int i = 0; i < kMaxWords; i++) words[i][0] = '\0';
+  int count = 0;
+  const char* p = work;
+  while (*p && count < kMaxWords) {
+    p += std::strspn(p, delimiters);
+    if (!*p) break;
+    size_t length = std::strcspn(p, delimiters);
+    size_t kept = length < kWordSize - 1 ? length : kWordSize - 1;
+    std::memcpy(words[count], p, kept);
+    words[count][kept] = '\0';
+    count++;
+    p += length;
+  }
+  return count;
+}
+
+int CountCharOccurrences(const char* text, char c) {
+  int count = 0;
+  for (; *text; text++)
+    if (*text == c) count++;
+  return count;
+}
+
+int IsCommandAbbreviation(const char* command, const char* typed) {
+  size_t length = std::strlen(typed);
+  return length <= std::strlen(command) && std::strncmp(command, typed, length) == 0;
+}

@@ -1,0 +1,14 @@
+// Splitting a line into words, and the word tests of the command interpreter.
+#pragma once
+
+inline constexpr int kMaxWords = 256;
+inline constexpr int kWordSize = 128;  // a word holds at most 127 characters
+
+// Cuts `line` (at most 511 characters are used) into words at any run of the
+// `delimiters`, emptying all 256 buffers first; answers the number of words.
+int SplitIntoWords(const char* line, char* words[kMaxWords], const char* delimiters);
+
+int CountCharOccurrences(const char* text, char c);
+
+// 1 when `typed` equals `command` or is a beginning of it (the empty word included).
+int IsCommandAbbreviation(const char* command, const char* typed);
