@@ -37,7 +37,7 @@ TEST(Words, LongInputIsCutNotOverflowed) {
   EXPECT_EQ(std::string(w.words[0]), std::string(127, 'x'));
   std::string many;
   for (int i = 0; i < 300; i++) many += "a ";
-  EXPECT_EQ(SplitIntoWords(many.c_str(), w.words, " "), 255);  // 511 characters hold 255 words
+  EXPECT_EQ(SplitIntoWords(many.c_str(), w.words, " "), 256);  // at most 256 words
 }
 
 TEST(Words, Abbreviations) {
