@@ -6,12 +6,14 @@
 #include "core/printer.h"
 #include "core/version.h"
 #include "search/context.h"
+#include "search/hash.h"
 
 void InitEngine(int /*continue_game*/) {
   BuildBitScanTables();
   BuildSquareMasks();
   BuildZobristKeys();
   SetUpStartPosition(&search_context->ply_state[0]);
+  AllocateHashTables();
 }
 
 int Main(int /*argc*/, char** /*argv*/) {
