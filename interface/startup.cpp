@@ -1,8 +1,10 @@
 #include "interface/startup.h"
 
+#include "core/attacks.h"
 #include "core/bits.h"
 #include "core/board.h"
 #include "core/keys.h"
+#include "core/masks.h"
 #include "core/printer.h"
 #include "core/version.h"
 #include "search/context.h"
@@ -12,6 +14,8 @@ void InitEngine(int /*continue_game*/) {
   BuildBitScanTables();
   BuildSquareMasks();
   BuildZobristKeys();
+  BuildAttackTables();
+  BuildPawnStructureMasks();
   SetUpStartPosition(&search_context->ply_state[0]);
   AllocateHashTables();
 }
