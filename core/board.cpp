@@ -4,6 +4,7 @@
 
 #include "core/bits.h"
 #include "core/keys.h"
+#include "core/masks.h"
 #include "search/context.h"
 #include "search/eval/evaluate.h"
 #include "search/eval/terms.h"
@@ -60,6 +61,7 @@ void BuildSquareMasks() {
   castle_path_white_qside = square_bit[B1] | square_bit[C1] | square_bit[D1];
   castle_path_black_kside = square_bit[F8] | square_bit[G8];
   castle_path_black_qside = square_bit[B8] | square_bit[C8] | square_bit[D8];
+  BuildEvaluationSquareMasks();
 }
 
 int PieceValue(int code) {

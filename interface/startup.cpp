@@ -8,6 +8,7 @@
 #include "core/printer.h"
 #include "core/version.h"
 #include "search/context.h"
+#include "search/eval/terms.h"
 #include "search/hash.h"
 
 void InitEngine(int /*continue_game*/) {
@@ -16,8 +17,10 @@ void InitEngine(int /*continue_game*/) {
   BuildZobristKeys();
   BuildAttackTables();
   BuildPawnStructureMasks();
+  BuildPawnRaceMasks();
   SetUpStartPosition(&search_context->ply_state[0]);
   AllocateHashTables();
+  MirrorSquareTables();
 }
 
 int Main(int /*argc*/, char** /*argv*/) {
