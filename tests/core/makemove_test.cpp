@@ -67,6 +67,7 @@ PackedMove FindMove(int ply, int side, int from, int to, int promote = 0) {
 
 TEST(MakeMove, EnPassantTargetOnlyWhenCapturable) {
   SetTestPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
+  EnsureEngineInitialised();
   SearchContext* ctx = search_context;
   const int line[][2] = {{E2, E4}, {D7, D5}, {E4, E5}, {F7, F5}};
   int ply = 1, side = 1;
@@ -91,6 +92,7 @@ TEST(MakeMove, EnPassantTargetOnlyWhenCapturable) {
 }
 
 TEST(MakeMove, CastlingBytesAndRookCorners) {
+  EnsureEngineInitialised();
   SearchContext* ctx = search_context;
   // Castling at search ply 3 leaves -3; at the root it leaves 0.
   int side = SetTestPosition("r3k2r/8/8/8/8/8/8/R3K2R w KQkq -");
@@ -132,6 +134,7 @@ TEST(MakeMove, CastlingBytesAndRookCorners) {
 }
 
 TEST(MakeMove, SliderCapturesKeepLineSets) {
+  EnsureEngineInitialised();
   SearchContext* ctx = search_context;
   const struct {
     const char* fen;
@@ -159,6 +162,7 @@ TEST(MakeMove, SliderCapturesKeepLineSets) {
 }
 
 TEST(MakeMove, KingCaptureIsReportedAndUndone) {
+  EnsureEngineInitialised();
   SearchContext* ctx = search_context;
   int side = SetTestPosition("4k3/8/8/8/8/8/8/4RK2 w - -");
   const BoardState before = ctx->current_board;
@@ -172,6 +176,7 @@ TEST(MakeMove, KingCaptureIsReportedAndUndone) {
 }
 
 TEST(MakeMove, RootMovesKeepRepetitionList) {
+  EnsureEngineInitialised();
   SearchContext* ctx = search_context;
   int side = SetTestPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -");
   ctx->seen_keys_top = 0;
