@@ -1,0 +1,3 @@
+#include "interface/game.h"
+
+int game_move_number = 1;
