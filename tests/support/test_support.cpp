@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "interface/input.h"
 #include "interface/startup.h"
 #include "search/context.h"
 
@@ -17,7 +18,12 @@ void EnsureEngineInitialised() {
   static bool done = false;
   if (done) return;
   done = true;
+  // Book, learning, log and game files go to a directory of the test's own.
+  std::string dir = MakeTempDir();
+  SetPathSetting(bookpath, dir.c_str());
+  SetPathSetting(logpath, dir.c_str());
   AllocateSearchContext();
+  AllocateCommandWords();
   InitEngine(0);
 }
 

@@ -1,0 +1,4 @@
+#include "book/poslearn.h"
+
+// Stands in for position learning until the learning files are written: nothing is stored.
+void StorePositionLesson(int, int, int) {}

@@ -1,0 +1,6 @@
+#include "interface/cmd_protocol.h"
+
+int xboard_mode = 0;
+int protover_2 = 0;
+int ics_mode = 0;
+int pending_ping = 0;
