@@ -115,10 +115,13 @@ void RebuildBoardState(PlyState* state) {
   }
 
   if (state->ep_square) b.hash_key ^= en_passant_keys[state->ep_square];
-  if (!(state->white_castling & 1)) b.hash_key ^= castle_keys_white[0];
-  if (!(state->white_castling & 2)) b.hash_key ^= castle_keys_white[1];
-  if (!(state->black_castling & 1)) b.hash_key ^= castle_keys_black[0];
-  if (!(state->black_castling & 2)) b.hash_key ^= castle_keys_black[1];
+  // A negative byte (castled in the search) holds no rights.
+  const int white_rights = state->white_castling > 0 ? state->white_castling : 0;
+  const int black_rights = state->black_castling > 0 ? state->black_castling : 0;
+  if (!(white_rights & 1)) b.hash_key ^= castle_keys_white[0];
+  if (!(white_rights & 2)) b.hash_key ^= castle_keys_white[1];
+  if (!(black_rights & 1)) b.hash_key ^= castle_keys_black[0];
+  if (!(black_rights & 2)) b.hash_key ^= castle_keys_black[1];
 
   b.bishops_queens = b.w_bishop | b.w_queen | b.b_bishop | b.b_queen;
   b.rooks_queens = b.w_rook | b.w_queen | b.b_rook | b.b_queen;

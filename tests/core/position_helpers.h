@@ -30,3 +30,30 @@ inline void PlacePieces(const char* placement) {
   state = PlyState{};
   RebuildBoardState(&state);
 }
+
+// Sets up a whole FEN record (placement, side, castling, en-passant target) at ply 0
+// without the program's FEN reader, copies ply 0 to ply 1, and answers the side to move.
+inline int SetTestPosition(const char* fen) {
+  PlacePieces(fen);
+  SearchContext* ctx = search_context;
+  const char* p = std::strchr(fen, ' ');
+  int side = 1;
+  PlyState& state = ctx->ply_state[0];
+  if (p) {
+    side = p[1] != 'b';
+    p = std::strchr(p + 1, ' ');
+  }
+  if (p) {
+    for (p++; *p && *p != ' '; p++) {
+      if (*p == 'K') state.white_castling |= 1;
+      if (*p == 'Q') state.white_castling |= 2;
+      if (*p == 'k') state.black_castling |= 1;
+      if (*p == 'q') state.black_castling |= 2;
+    }
+  }
+  if (p && p[0] == ' ' && p[1] >= 'a' && p[1] <= 'h') state.ep_square = static_cast<uint8_t>(SquareAt(p[2] - '1', p[1] - 'a'));
+  RebuildBoardState(&state);
+  ctx->ply_state[1] = state;
+  wtm = side;
+  return side;
+}
