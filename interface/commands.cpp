@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "interface/cmd_eval.h"
 #include "interface/cmd_files.h"
 #include "interface/cmd_protocol.h"
 #include "interface/cmd_settings.h"
@@ -141,7 +142,7 @@ constexpr CommandRow kCommandTable[] = {
     {"settc", M::kPrefix, B::kRefused, nullptr},
     {"setboard", M::kPrefix, B::kRefused, nullptr},
     {"(position)", M::kFenPosition, B::kRefused, nullptr},
-    {"score", M::kPrefix, B::kRefused, nullptr},
+    {"score", M::kPrefix, B::kRefused, RunScoreCommand},
     {"sd", M::kPrefix, B::kRuns, nullptr},
     {"show", M::kPrefix, B::kRuns, RunShowCommand},
     {"sn", M::kPrefix, B::kRuns, nullptr},
