@@ -7,6 +7,7 @@
 
 #include "interface/cmd_eval.h"
 #include "interface/cmd_files.h"
+#include "interface/cmd_game.h"
 #include "interface/cmd_protocol.h"
 #include "interface/cmd_settings.h"
 #include "interface/input.h"
@@ -75,12 +76,12 @@ constexpr CommandRow kCommandTable[] = {
     {"title", M::kPrefix, B::kRuns, RunIgnoredCommand},
     {"edit", M::kPrefixNotEd, B::kRefused, nullptr},
     {"egtb", M::kPrefix, B::kRuns, nullptr},
-    {"end", M::kPrefix, B::kRuns, nullptr},
-    {"quit", M::kPrefix, B::kRuns, nullptr},
+    {"end", M::kPrefix, B::kRuns, RunEndCommand},
+    {"quit", M::kPrefix, B::kRuns, RunEndCommand},
     {"eot", M::kPrefix, B::kRuns, nullptr},
     {"evaluation", M::kPrefix, B::kRuns, nullptr},
     {"evtest", M::kPrefix, B::kRefused, nullptr},
-    {"exit", M::kPrefix, B::kRuns, nullptr},
+    {"exit", M::kPrefix, B::kRuns, RunExitCommand},
     {"extensions", M::kPrefix, B::kRuns, RunExtensionsCommand},
     {"flag", M::kExact, B::kRuns, nullptr},
     {"flip", M::kPrefix, B::kRefused, nullptr},
@@ -140,8 +141,8 @@ constexpr CommandRow kCommandTable[] = {
     {"search", M::kPrefix, B::kRefused, nullptr},
     {"selective", M::kPrefix, B::kRuns, RunSelectiveCommand},
     {"settc", M::kPrefix, B::kRefused, nullptr},
-    {"setboard", M::kPrefix, B::kRefused, nullptr},
-    {"(position)", M::kFenPosition, B::kRefused, nullptr},
+    {"setboard", M::kPrefix, B::kRefused, RunSetboardCommand},
+    {"(position)", M::kFenPosition, B::kRefused, RunFenPositionCommand},
     {"score", M::kPrefix, B::kRefused, RunScoreCommand},
     {"sd", M::kPrefix, B::kRuns, nullptr},
     {"show", M::kPrefix, B::kRuns, RunShowCommand},

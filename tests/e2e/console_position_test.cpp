@@ -106,3 +106,11 @@ TEST(ConsoleMoves, AnIllegalMoveLeavesTheTurnAsItWas) {
   EXPECT_EQ(run.out.find("Black(1)"), std::string::npos) << run.out;
   EXPECT_EQ(ReadFileText(run.dir + "/game.001"), "");
 }
+
+TEST(ConsoleSetboard, BlackToMoveLeavesAPassInTheFirstSlot) {
+  // The second line is a bare position: its slashes keep it one word.
+  EngineRun run = RunEngine("setboard 4k3/8/8/8/8/8/4P3/4K3 b\nsavepos\n4k3/8/8/8/8/8/3P4/3K4 w\nsavepos\n");
+  EXPECT_TRUE(Contains(run.out, "Black(1): setboard 4k3/8/8/8/8/8/4P3/4K3 b \nFEN save complete.\n")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "setboard 4k3/8/8/8/8/8/3P4/3K4 w \nFEN save complete.\n")) << run.out;
+  EXPECT_EQ(ReadFileText(run.dir + "/game.001"), "     pass\n");
+}
