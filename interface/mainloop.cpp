@@ -89,6 +89,8 @@ int ClaimDraws(SearchContext* ctx, int score, bool after_my_move) {
 // root move with a score of 0 in line 0 of ply_lines; without a legal move the line
 // is empty and the score tells mate (-32767) from stalemate (0).
 int ChooseFirstLegalMove(SearchContext* ctx, int side) {
+  move_start_time = search_start_time = GetClockTime(clock_kind);
+  last_move_from_book = 0;
   ctx->ply_state[1] = ctx->ply_state[0];
   PackedMove moves[256];
   PackedMove* end = ListCaptureMoves(ctx, 1, side, moves);
@@ -101,8 +103,10 @@ int ChooseFirstLegalMove(SearchContext* ctx, int side) {
     line.moves[1] = *m;
     line.pathl = 1;
     line.found_depth = 1;
+    search_end_time = GetClockTime(clock_kind);
     return 0;
   }
+  search_end_time = GetClockTime(clock_kind);
   int king = side ? ctx->current_board.white_king : ctx->current_board.black_king;
   return IsSquareUnderAttack(&ctx->current_board, king, !side) ? kMatedScore : 0;
 }
@@ -241,7 +245,6 @@ void PlayEngineMove(SearchContext* ctx, int pondering, int score) {
   if (pondering == kPonderEnded && recent_opponent_move == ponder_move) predicted++;
   ponder_move = 0;
   searching_own_move = 1;
-  int search_began = GetClockTime(1);
   if (!was_predicted) {
     saved_line.pathl = 0;
     saved_line.found_depth = 0;
@@ -268,7 +271,7 @@ void PlayEngineMove(SearchContext* ctx, int pondering, int score) {
     std::snprintf(text, sizeof text, "%s", FormatMoveText(ctx, move, 0, wtm));
     PrintEngineMove(text);
     if (score == kMatesNowScore) PrintForClass(kShowAlways, "%s", wtm ? kResultWhiteMates : kResultBlackMates);
-    int used = GetClockTime(1) - search_began;
+    int used = search_end_time - move_start_time;
     PrintForClass(kShowMoveTimes, "              time used: %s\n", FormatClockColumn(used));
     ChargeClockTime(used, 0);
     WriteRecordSlot(CurrentRecordSlot(), text);
@@ -281,7 +284,13 @@ void PlayEngineMove(SearchContext* ctx, int pondering, int score) {
   }
 
   wtm = !wtm;
-  moves_since_book++;
+  if (last_move_from_book) {
+    moves_since_book = 0;
+    predicted++;
+    if (ponder_move) std::snprintf(bk_reply_text, sizeof bk_reply_text, "%s", FormatMoveText(ctx, ponder_move, 0, wtm));
+  } else {
+    moves_since_book++;
+  }
   if (wtm) game_move_number++;
   CheckPositionConsistency(ctx, 0, 0, "Main(2)");
   if (moves_since_book) LearnBook(wtm, previous_search_score, saved_line.found_depth + 2, 0, 0);
