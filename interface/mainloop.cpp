@@ -156,6 +156,7 @@ PackedMove ObtainOpponentMove(SearchContext* ctx, int* pondering, int* score) {
       if (move) return move;
       continue;
     }
+    ponder_outcome = 0;
     if (result == kAbortSearch) *pondering = kNoPondering;
     if (result == kThinkNow) return 0;
   }
@@ -312,6 +313,7 @@ void PlayEngineMove(SearchContext* ctx, int pondering, int score) {
 void RunTurn(SearchContext* ctx) {
   if (new_game_pending) BeginNextGame(0);
   opponent_turn_start = GetClockTime(1);
+  ponder_outcome = 0;
   int pondering = kNoPondering;
   int score = 0;
   if (xboard_mode && !protover_2) {
