@@ -9,6 +9,7 @@
 #include "core/printer.h"
 #include "core/version.h"
 #include "interface/board_display.h"
+#include "interface/cmd_eval.h"
 #include "interface/display.h"
 #include "interface/input.h"
 #include "interface/mainloop.h"
@@ -244,7 +245,7 @@ int RunExtensionsCommand(SearchContext*) {
   if (IsCommandAbbreviation("pushpp", name)) pushpp_extension = amount;
   if (IsCommandAbbreviation("recapture", name)) recapture_extension = amount;
   if (IsCommandAbbreviation("mate", name)) mate_threat_extension = amount;
-  ReportExtensions();
+  if (!personality_loading) ReportExtensions();
   return 1;
 }
 
@@ -258,7 +259,7 @@ int RunSelectiveCommand(SearchContext*) {
   null_reduction_max = (std::atoi(command_words[2]) + 1) * 60;
   if (null_reduction_min == 60) null_reduction_min = 0;
   if (null_reduction_max == 60) null_reduction_max = 0;
-  ReportNullReductions();
+  if (!personality_loading) ReportNullReductions();
   return 1;
 }
 

@@ -217,8 +217,9 @@ int ExecuteCommand(SearchContext* ctx) {
   if (command_word_count == 0) return kCommandDone;
   if (command_words[0][0] == '#') return kCommandDone;
   if (input_line[0] == '!') {
-    // Under a front end the line may come from a server: never hand it to the shell.
-    if (xboard_mode || ics_mode) return kCommandDone;
+    // Under a front end the line may come from a server, and a personality file may be
+    // chosen by an opponent's name: never hand those to the shell.
+    if (xboard_mode || ics_mode || personality_loading) return kCommandDone;
     std::fflush(stdout);
     int status = std::system(input_line + 1);
     (void)status;

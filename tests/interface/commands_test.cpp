@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "interface/cmd_eval.h"
 #include "interface/cmd_protocol.h"
 #include "interface/commands.h"
 #include "interface/input.h"
@@ -81,6 +82,10 @@ TEST(CommandTable, ShellEscapeRunsOnlyOutsideFrontEndModes) {
   EXPECT_EQ(RunLine("!touch " + marker), kCommandDone);
   EXPECT_NE(access(marker.c_str(), F_OK), 0);
   ics_mode = 0;
+  personality_loading = 1;
+  EXPECT_EQ(RunLine("!touch " + marker), kCommandDone);
+  EXPECT_NE(access(marker.c_str(), F_OK), 0);
+  personality_loading = 0;
   EXPECT_EQ(RunLine("!touch " + marker), kCommandDone);
   EXPECT_EQ(access(marker.c_str(), F_OK), 0);
 }
