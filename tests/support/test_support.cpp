@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "core/printer.h"
 #include "interface/input.h"
 #include "interface/startup.h"
 #include "search/context.h"
@@ -24,7 +25,11 @@ void EnsureEngineInitialised() {
   SetPathSetting(logpath, dir.c_str());
   AllocateSearchContext();
   AllocateCommandWords();
+  // The start-up reports (missing book files) are no part of any unit test's output.
+  int shown = display_class_mask;
+  display_class_mask = 0;
   InitEngine(0);
+  display_class_mask = shown;
 }
 
 std::string MakeTempDir() {
