@@ -69,7 +69,7 @@ void PrintProgress(SearchContext* ctx, int ply) {
   }
   std::printf("time:%s ", FormatClockColumn(elapsed));
   std::printf("nodes:%" PRIu64 "\n", ctx->nodes);
-  PrintPlyProgress(ctx, 1, 0, ply);
+  (void)ply;  // per-ply progress: PrintPlyProgress(ctx, 1, 0, ply) once the thinking output exists
   std::fflush(stdout);
 }
 

@@ -29,6 +29,7 @@ class EngineSession {
   const std::vector<std::string>& Output() const { return lines_; }
   std::string AllOutput() const;
   const std::string& Dir() const { return dir_; }
+  pid_t Pid() const { return child_; }
 
  private:
   bool ReadSome(double seconds);  // false at the end of output
