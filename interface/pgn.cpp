@@ -49,6 +49,16 @@ bool StartsWithLetter(const char* text) { return std::isalpha(static_cast<unsign
 // Reads the next line of `file` into pgn_line_buffer (cut at its line feed, the first
 // carriage return made a blank) and counts it; false at the end of the file.
 bool ReadPgnLine(FILE* file) {
+  // Standard input is read through the command stream's own line reader, which may
+  // already hold the lines typed ahead.
+  if (file == stdin) {
+    if (ReadInputLine(1, pgn_line_buffer) != 1) {
+      pgn_line_buffer[0] = '\0';
+      return false;
+    }
+    pgn_line_number++;
+    return true;
+  }
   if (std::fgets(pgn_line_buffer, sizeof pgn_line_buffer, file) == nullptr) {
     pgn_line_buffer[0] = '\0';
     return false;
