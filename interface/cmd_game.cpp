@@ -268,7 +268,7 @@ int RunReadCommand(SearchContext* ctx) {
   return kCommandDone;
 }
 
-int RunResultCommand(SearchContext* ctx) {
+int RunResultCommand(SearchContext* /*ctx*/) {
   static const struct {
     const char* text;
     int white_value;
@@ -276,7 +276,7 @@ int RunResultCommand(SearchContext* ctx) {
   for (const auto& r : results) {
     if (std::strcmp(Word(1), r.text) == 0) {
       SetResult(r.text);
-      LearnBook(ctx, wtm, r.white_value, 0, 1, 2);
+      LearnBook(wtm, r.white_value, 0, 1, 2);
     }
   }
   return kCommandDone;

@@ -191,7 +191,7 @@ void BeginNextGame(int flag) {
     return;
   }
   if ((learning_flags & 1) && moves_since_book)
-    LearnBook(search_context, engine_side, engine_side ? last_move_score : -last_move_score, 0, 0, 1);
+    LearnBook(engine_side, engine_side ? last_move_score : -last_move_score, 0, 0, 1);
   if (ics_mode) {
     std::printf("*whisper Hello from Tavrok v%s !\n", kVersionString);
   } else if (xboard_mode) {
@@ -268,7 +268,7 @@ void DecideDrawOfferOrResign(SearchContext* /*ctx*/, int score) {
     }
   }
   if (verdict == kResign) {
-    LearnBook(search_context, engine_side, engine_side ? -300 : 300, 0, 1, 2);
+    LearnBook(engine_side, engine_side ? -300 : 300, 0, 1, 2);
     if (xboard_mode) PrintForClass(kShowAlways, "tellics resign\n");
     if (alarm_character) PrintAlarm();
     if (engine_side) {
