@@ -4,6 +4,7 @@
 
 #include "core/bits.h"
 #include "core/keys.h"
+#include "core/masks.h"
 #include "search/context.h"
 #include "search/eval/evaluate.h"
 #include "search/eval/terms.h"
@@ -60,6 +61,7 @@ void BuildSquareMasks() {
   castle_path_white_qside = square_bit[B1] | square_bit[C1] | square_bit[D1];
   castle_path_black_kside = square_bit[F8] | square_bit[G8];
   castle_path_black_qside = square_bit[B8] | square_bit[C8] | square_bit[D8];
+  BuildEvaluationSquareMasks();
 }
 
 int PieceValue(int code) {
@@ -113,10 +115,13 @@ void RebuildBoardState(PlyState* state) {
   }
 
   if (state->ep_square) b.hash_key ^= en_passant_keys[state->ep_square];
-  if (!(state->white_castling & 1)) b.hash_key ^= castle_keys_white[0];
-  if (!(state->white_castling & 2)) b.hash_key ^= castle_keys_white[1];
-  if (!(state->black_castling & 1)) b.hash_key ^= castle_keys_black[0];
-  if (!(state->black_castling & 2)) b.hash_key ^= castle_keys_black[1];
+  // A negative byte (castled in the search) holds no rights.
+  const int white_rights = state->white_castling > 0 ? state->white_castling : 0;
+  const int black_rights = state->black_castling > 0 ? state->black_castling : 0;
+  if (!(white_rights & 1)) b.hash_key ^= castle_keys_white[0];
+  if (!(white_rights & 2)) b.hash_key ^= castle_keys_white[1];
+  if (!(black_rights & 1)) b.hash_key ^= castle_keys_black[0];
+  if (!(black_rights & 2)) b.hash_key ^= castle_keys_black[1];
 
   b.bishops_queens = b.w_bishop | b.w_queen | b.b_bishop | b.b_queen;
   b.rooks_queens = b.w_rook | b.w_queen | b.b_rook | b.b_queen;
