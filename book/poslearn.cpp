@@ -1,0 +1,3 @@
+#include "book/poslearn.h"
+
+void SeedHashFromPositionFile() {}

@@ -1,0 +1,3 @@
+#include "interface/cmd_protocol.h"
+
+int opponent_is_computer = 0;

@@ -1,0 +1,3 @@
+#include "interface/cmd_settings.h"
+
+int asymmetry_enabled = 1;

@@ -1,0 +1,4 @@
+// Settings commands and the settings they change.
+#pragma once
+
+extern int asymmetry_enabled;  // 1: the asymmetric king-safety and pawn terms apply; "asymmetry"

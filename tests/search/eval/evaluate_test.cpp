@@ -1,0 +1,144 @@
+#include "search/eval/evaluate.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/board.h"
+#include "interface/cmd_settings.h"
+#include "search/context.h"
+#include "search/eval/eval_positions.h"
+#include "search/eval/king.h"
+#include "search/eval/material.h"
+#include "search/eval/terms.h"
+#include "search/iterate.h"
+
+namespace {
+
+constexpr int kWide = 999999;
+
+// Sets the position up as the root of a search by the side to move, with the draw
+// score of a fresh game (0), and evaluates it for the side to move.
+int EvaluateAsRoot(const std::string& fen) {
+  int side = SetUpEvalPosition(fen);
+  search_root_side = side;
+  side_draw_score[0] = side_draw_score[1] = 0;
+  in_test_run = 1;
+  PrepareSearchTables(search_context, side);
+  in_test_run = 0;
+  return ScorePosition(search_context, 1, side, -kWide, kWide);
+}
+
+TEST(ScorePosition, HandCheckedPositions) {
+  struct Case {
+    const char* fen;
+    int score;
+  };
+  const Case cases[] = {
+      // King and bishop against king: nobody can win, the draw score at once.
+      {"4k3/8/8/8/8/8/8/4KB2 w - -", 0},
+      // King and knight against king and pawn: clamped to the draw score.
+      {"4k3/4p3/8/8/8/8/8/4KN2 w - -", 0},
+      {"4k3/8/8/8/8/8/8/R3K3 w - -", 650},
+      {"7k/8/8/8/8/8/8/1NB1K3 w - -", 820},
+      {"k7/8/8/8/8/8/8/1NB1K3 w - -", 750},
+      {"4k3/8/8/8/8/8/4P3/4K3 w - -", 96},
+      // Queen against bare king: material 900 + bad trade 120 (majors 2 to 0, minors
+      // equal) + king_edge_table[e8] 90 - (distance 7 - 3) * 15 = 1050.
+      {"4k3/8/8/8/8/8/8/3QK3 w - -", 1050},
+      // Lone d5 passer: material 100; structure: square table d5 8 + passed [4] 32,
+      // isolated on an open file: isolated [1] 8 and on open file [1] 4 -> 28; the
+      // Black king on e8 catches it, so no race; endgame king tables (pawns on a-d
+      // only): e1 -10 for White, e8 -10 for Black, cancel. 128.
+      {"4k3/8/8/3P4/8/8/8/4K3 w - -", 128},
+      // d2 pawn and d1 knight: material 400; structure: square table d2 -4 + passed
+      // [1] 12 - isolated 8 - isolated on open file 4 = -4; knight table d1 -8; king
+      // tables cancel; tropism sums 0 and scaled_king_tropism[8] is 0. 388.
+      {"4k3/8/8/8/8/8/3P4/3NK3 w - -", 388},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fen);
+    EXPECT_EQ(EvaluateAsRoot(c.fen), c.score);
+  }
+}
+
+// The colour-flipped FEN: ranks mirrored, colours, side to move and castling swapped.
+std::string FlipColours(const std::string& fen) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  while (start < fen.size() && fields.size() < 3) {
+    size_t end = fen.find(' ', start);
+    if (end == std::string::npos) end = fen.size();
+    fields.push_back(fen.substr(start, end - start));
+    start = end + 1;
+  }
+  std::vector<std::string> ranks;
+  start = 0;
+  for (;;) {
+    size_t end = fields[0].find('/', start);
+    ranks.push_back(fields[0].substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  std::string placement;
+  for (size_t i = ranks.size(); i-- > 0;) {
+    for (char c : ranks[i]) placement += std::isalpha(static_cast<unsigned char>(c)) ? (c ^ 32) : c;
+    if (i) placement += '/';
+  }
+  std::string castling;
+  for (char c : fields.size() > 2 ? fields[2] : "-") castling += c == '-' ? c : static_cast<char>(c ^ 32);
+  return placement + (fields[1] == "w" ? " b " : " w ") + castling + " -";
+}
+
+std::vector<std::string> ReadEpdPositions(const std::string& name) {
+  std::vector<std::string> positions;
+  std::ifstream in(std::string(TAVROK_DATA_DIR) + "/epd/" + name);
+  // A worktree checkout sits one level deeper than the main one.
+  if (!in) in.open(std::string(TAVROK_SOURCE_DIR) + "/../../shared/data/epd/" + name);
+  std::string line;
+  while (std::getline(in, line)) {
+    // The first four fields: placement, side, castling, en passant.
+    size_t end = 0;
+    for (int field = 0; field < 4 && end != std::string::npos; field++) end = line.find(' ', end + 1);
+    if (end != std::string::npos) positions.push_back(line.substr(0, end));
+  }
+  return positions;
+}
+
+TEST(ScorePosition, ColourFlipGivesTheSameScoreForTheSideToMove) {
+  std::vector<std::string> positions = ReadEpdPositions("wac.epd");
+  for (const std::string& fen : ReadEpdPositions("arasan21.epd")) positions.push_back(fen);
+  ASSERT_GE(positions.size(), 400u);
+  int checked = 0;
+  for (const std::string& fen : positions) {
+    SCOPED_TRACE(fen);
+    std::string flipped = FlipColours(fen);
+    int score = EvaluateAsRoot(fen);
+    int flipped_score = EvaluateAsRoot(flipped);
+    // Halving and quartering are floor shifts: scaled scores may differ by 1.
+    EXPECT_LE(std::abs(score - flipped_score), 1) << flipped;
+    checked++;
+  }
+  EXPECT_EQ(checked, static_cast<int>(positions.size()));
+}
+
+TEST(ScorePosition, FiftyMoveScalingEndsAtTheDrawScore) {
+  const int base = EvaluateAsRoot("4k3/p7/8/8/8/8/P7/R3K3 w - -");
+  ASSERT_GT(base, 400);
+  const int counts[] = {80, 81, 90, 100, 101, 110, 200};
+  for (int reversible : counts) {
+    SCOPED_TRACE(reversible);
+    search_context->ply_state[1].reversible_plies = static_cast<uint8_t>(reversible);
+    int scaled = ScorePosition(search_context, 1, 1, -kWide, kWide);
+    // (101 - r) * h / 20 + draw score up to 100 plies; the draw score from 101 on,
+    // where the linear form would turn the score against the side ahead.
+    int expected = reversible <= 80 ? base : reversible >= 101 ? 0 : (101 - reversible) * base / 20;
+    EXPECT_EQ(scaled, expected);
+  }
+  search_context->ply_state[1].reversible_plies = 0;
+}
+
+}  // namespace
