@@ -1,0 +1,8 @@
+#include "search/ponder.h"
+
+int ponder_enabled = 1;
+int ponder_search_score = 0;
+int ponder_outcome = 0;
+char predicted_move_text[16] = "none";
+
+int ThinkOnOpponentTime(int /*wtm*/) { return 0; }
