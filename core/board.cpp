@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "core/bits.h"
+#include "core/fen.h"
 #include "core/keys.h"
+#include "interface/words.h"
 #include "core/masks.h"
 #include "search/context.h"
 #include "search/eval/evaluate.h"
@@ -172,7 +174,20 @@ void RebuildBoardState(PlyState* state) {
 }
 
 void SetUpStartPosition(PlyState* state) {
-  // The stored start text is set up by the FEN reader, which comes with the rules of chess.
+  // A stored start text is read by the FEN reader. When that text fails, the reader
+  // falls back here once more: then the text is dropped and the standard array used.
+  static bool reading_start_fen = false;
+  if (start_fen[0] && !reading_start_fen) {
+    static char buffers[kMaxWords][kWordSize];
+    char* words[kMaxWords];
+    for (int i = 0; i < kMaxWords; i++) words[i] = buffers[i];
+    int count = SplitIntoWords(start_fen, words, " ;");
+    reading_start_fen = true;
+    ParseFenPosition(state, count, words, 1);
+    reading_start_fen = false;
+    return;
+  }
+  if (reading_start_fen) start_fen[0] = '\0';
   SearchContext* ctx = search_context;
   BoardState& b = ctx->current_board;
   std::memset(b.board, 0, sizeof b.board);

@@ -18,6 +18,7 @@
 #include "interface/input.h"
 #include "interface/mainloop.h"
 #include "interface/pgn.h"
+#include "interface/startup.h"
 #include "search/iterate.h"
 #include "search/ponder.h"
 #include "search/root.h"
@@ -397,4 +398,29 @@ int RunSearchCommand(SearchContext* ctx) {
   else
     std::printf("illegal move.\n");
   return kCommandDone;
+}
+
+// "end" and "quit": book learning at once when due, every file closed, status 0.
+int RunEndCommand(SearchContext*) {
+  stop_search_now = 1;
+  if (!engine_side) last_move_score = -last_move_score;
+  if (moves_since_book) LearnBook(wtm, last_move_score, 0, 0, 1);
+  FILE** files[] = {&book_bin_file,          &active_starter_book, &book_lrn_text_file, &position_bin_file,
+                    &position_lrn_text_file, &game_record_file,    &log_stream};
+  for (FILE** file : files) {
+    if (*file == nullptr) continue;
+    std::fclose(*file);
+    *file = nullptr;
+  }
+  std::fflush(stdout);
+  std::exit(0);
+}
+
+// "exit": leaves a command file (its unread text is dropped) for standard input.
+int RunExitCommand(SearchContext*) {
+  if (in_analysis) return 0;  // the analysis loop takes it
+  DiscardPendingInput();
+  RestoreStandardInput();
+  PrintForClass(kShowGeneral, "\n");
+  return 1;
 }

@@ -57,3 +57,16 @@ inline int SetTestPosition(const char* fen) {
   wtm = side;
   return side;
 }
+
+// Hands a FEN text, split at blanks, to the program's FEN reader for the ply-0 state.
+void ParseFenPosition(PlyState* state, int nwords, char** words, int keep_game_state);
+int SplitIntoWords(const char* line, char* words[256], const char* delimiters);
+inline void ReadFen(const char* fen, int keep_game_state = 0) {
+  EnsureEngineInitialised();
+  static char buffers[256][128];
+  char* words[256];
+  for (int i = 0; i < 256; i++) words[i] = buffers[i];
+  int n = SplitIntoWords(fen, words, " ");
+  ParseFenPosition(&search_context->ply_state[0], n, words, keep_game_state);
+  search_context->ply_state[1] = search_context->ply_state[0];
+}

@@ -1,0 +1,18 @@
+// Reading a FEN record (placement, side to move, castling, en-passant target) into the
+// game position. Malformed fields are reported and a default is taken; an overfull
+// rank abandons the call; a position that cannot have arisen is replaced by the
+// start position.
+#pragma once
+
+#include "core/board.h"
+
+// Placement letters: index j < 16 stands for the piece code j - 7; 16..23 the digits 1
+// to 8; 24 the slash. "*" is a filler that names no piece.
+inline constexpr char fen_parse_letters[] = "qrb*knp*PNK*BRQ*12345678/";
+inline constexpr int fen_rank_starts[8] = {56, 48, 40, 32, 24, 16, 8, 0};
+inline constexpr char fen_castle_letters[] = "KQkqabcdefgh ";
+
+// Sets the position from `nwords` words (placement, side, castling, en passant; more
+// are ignored) into the context's board and `state` (the ply-0 state). With
+// `keep_game_state` the game's side to move and the per-game values are left alone.
+void ParseFenPosition(PlyState* state, int nwords, char** words, int keep_game_state);
