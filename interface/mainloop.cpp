@@ -241,9 +241,10 @@ void KeepPonderMove(SearchContext* ctx) {
 int FindDrawClaimsAfterMyMove(SearchContext* ctx, PackedMove move) {
   ctx->ply_state[kScratchPly] = ctx->ply_state[0];
   ApplyMove(ctx, kScratchPly, move, wtm);
-  ctx->seen_keys[++ctx->seen_keys_top] = ctx->current_board.hash_key;
+  bool pushed = ctx->seen_keys_top + 1 < kSeenKeysSize;
+  if (pushed) ctx->seen_keys[++ctx->seen_keys_top] = ctx->current_board.hash_key;
   int claims = FindDrawClaims(ctx);
-  ctx->seen_keys_top--;
+  if (pushed) ctx->seen_keys_top--;
   RetractMove(ctx, kScratchPly, move, wtm);
   return claims;
 }

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+
+#include "core/board.h"
+#include "core/printer.h"
+#include "interface/game.h"
 
 #include "interface/cmd_settings.h"
 #include "interface/display.h"
@@ -58,4 +63,29 @@ TEST(ColourSwitches, ReturnEmptyTextAndStayQuietWhenOff) {
   EXPECT_STREQ(SetNormalTextColour(), "");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   console_colours_enabled = 1;
+}
+
+TEST(VariationText, MovesWithOrWithoutNumbersAndThePositionKept) {
+  EnsureEngineInitialised();
+  start_fen[0] = '\0';
+  SetUpStartPosition(&search_context->ply_state[0]);
+  wtm = 1;
+  const BoardState before = search_context->current_board;
+  VariationLine line{};
+  line.moves[1] = PackMove(E2, E4, kPawn);
+  line.moves[2] = PackMove(E7, E5, kPawn);
+  line.moves[3] = PackMove(G1, F3, kKnight);
+  line.pathl = 3;
+  int mask = display_class_mask;
+  int number = game_move_number;
+  display_class_mask = mask & ~kShowMoveNumbers;
+  EXPECT_STREQ(FormatVariationText(search_context, 1, line), " e4 e5 Nf3");
+  display_class_mask = mask | kShowMoveNumbers;
+  game_move_number = 23;
+  EXPECT_STREQ(FormatVariationText(search_context, 1, line), " 23. e4 e5 24. Nf3");
+  line.pathl = 0;
+  EXPECT_STREQ(FormatVariationText(search_context, 0, line), " 23. ...");
+  display_class_mask = mask;
+  game_move_number = number;
+  EXPECT_EQ(std::memcmp(&before, &search_context->current_board, sizeof before), 0);
 }
