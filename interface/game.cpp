@@ -266,10 +266,10 @@ void DecideDrawOfferOrResign(SearchContext* /*ctx*/, int score) {
     if (alarm_character) PrintAlarm();
     if (engine_side) {
       PrintForClass(kShowAlways, "%s", kResultWhiteResigns);
-      std::snprintf(pgn_tags.pgn_tag_result, sizeof pgn_tags.pgn_tag_result, "0-1");
+      SetPgnResult("0-1");
     } else {
       PrintForClass(kShowAlways, "%s", kResultBlackResigns);
-      std::snprintf(pgn_tags.pgn_tag_result, sizeof pgn_tags.pgn_tag_result, "1-0");
+      SetPgnResult("1-0");
     }
     game_is_over = 1;
   } else if (verdict == kOfferDraw && draw_offers_enabled) {
@@ -304,5 +304,5 @@ void AnswerDrawOffer(int score) {
     if (alarm_character) PrintAlarm();
   }
   PrintForClass(kShowAlways, "%s", kResultDrawAgreed);
-  std::snprintf(pgn_tags.pgn_tag_result, sizeof pgn_tags.pgn_tag_result, "1/2-1/2");
+  SetPgnResult("1/2-1/2");
 }

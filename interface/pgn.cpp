@@ -25,6 +25,7 @@ PgnTagSet DefaultTags() {
 PgnTagSet pgn_tags = DefaultTags();
 
 char pgn_line_buffer[512] = "";
+
 int pgn_line_number = 0;
 int pgn_in_move_text = 0;
 int pgn_play_weight = 0;
@@ -200,6 +201,10 @@ int SkipCommentOrVariation(FILE* file, int mode, char* word, size_t word_size) {
 }
 
 }  // namespace
+
+void SetPgnResult(const char* result) {
+  std::snprintf(pgn_tags.pgn_tag_result, sizeof pgn_tags.pgn_tag_result, "%s", result);
+}
 
 int IsDigitCastlingText(const char* text) {
   const char* rest = nullptr;
