@@ -234,9 +234,10 @@ void KeepPonderMove(SearchContext* ctx) {
 int ClaimDrawsAfterMyMove(SearchContext* ctx, PackedMove move, int score) {
   ctx->ply_state[kScratchPly] = ctx->ply_state[0];
   ApplyMove(ctx, kScratchPly, move, wtm);
-  ctx->seen_keys[++ctx->seen_keys_top] = ctx->current_board.hash_key;
+  bool pushed = ctx->seen_keys_top + 1 < kSeenKeysSize;
+  if (pushed) ctx->seen_keys[++ctx->seen_keys_top] = ctx->current_board.hash_key;
   score = ClaimDraws(ctx, score, true);
-  ctx->seen_keys_top--;
+  if (pushed) ctx->seen_keys_top--;
   RetractMove(ctx, kScratchPly, move, wtm);
   return score;
 }
