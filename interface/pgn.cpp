@@ -25,7 +25,6 @@ PgnTagSet DefaultTags() {
 PgnTagSet pgn_tags = DefaultTags();
 
 char pgn_line_buffer[512] = "";
-
 int pgn_line_number = 0;
 int pgn_in_move_text = 0;
 int pgn_play_weight = 0;
@@ -65,7 +64,13 @@ bool ReadPgnLine(FILE* file) {
     return false;
   }
   char* end = std::strchr(pgn_line_buffer, '\n');
-  if (end) *end = '\0';
+  if (end) {
+    *end = '\0';
+  } else {
+    // A line longer than the buffer is cut: the rest of it is dropped.
+    for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file)) {
+    }
+  }
   char* cr = std::strchr(pgn_line_buffer, '\r');
   if (cr) *cr = ' ';
   pgn_line_number++;
