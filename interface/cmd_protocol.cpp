@@ -16,6 +16,7 @@
 #include "interface/game.h"
 #include "interface/input.h"
 #include "interface/mainloop.h"
+#include "interface/pgn.h"
 #include "interface/startup.h"
 #include "search/eval/terms.h"
 #include "search/iterate.h"
@@ -42,7 +43,18 @@ std::vector<std::string> waiting_pings;
 
 const char* Word(int i) { return command_words[i]; }
 
-void CopyText(char* destination, size_t size, const char* text) { std::snprintf(destination, size, "%s", text); }
+// The player lists of "list" are not built yet: every list is empty, so no name
+// is found in any of them. Answers the slot of `name` in list `kind`, or -1.
+enum PlayerList { kBlockerList, kAutoKibitzList, kComputerList, kGmList, kImList, kSpecialPlayerList };
+int FindPlayerListSlot(PlayerList /*kind*/, const char* /*name*/) { return -1; }
+
+// Copies at most size - 1 characters of `text`; longer texts are cut.
+void CopyText(char* destination, size_t size, const char* text) {
+  size_t length = std::strlen(text);
+  if (length >= size) length = size - 1;
+  std::memcpy(destination, text, length);
+  destination[length] = '\0';
+}
 
 }  // namespace
 
@@ -201,6 +213,17 @@ int RunChannelCommand(SearchContext* /*ctx*/) {
   return kCommandDone;
 }
 
+int RunComputerCommand(SearchContext* /*ctx*/) {
+  PrintForClass(kShowGeneral, "playing a computer!\n");
+  opponent_is_computer = 1;
+  accept_draw_offers = 1;
+  book_width = 1;
+  resign_threshold = 9;
+  time_usage_adjust = 0;
+  active_starter_book = bookc_bin_file ? bookc_bin_file : books_bin_file;
+  return kCommandDone;
+}
+
 int RunRatingCommand(SearchContext* /*ctx*/) {
   if (command_word_count < 3) {
     std::printf("usage:  rating <tavrok> <opponent>\n");
@@ -232,6 +255,62 @@ int RunRatingCommand(SearchContext* /*ctx*/) {
     std::fprintf(log_stream, "opponent's rating: %d.\n", opponent_rating);
     std::fflush(log_stream);
   }
+  return kCommandDone;
+}
+
+int RunNameCommand(SearchContext* ctx) {
+  if (command_word_count < 2) {
+    std::printf("usage:  name <name>\n");
+    return kCommandDone;
+  }
+  char name[128];
+  CopyText(name, sizeof name, Word(1));
+  char own_name[64];
+  std::snprintf(own_name, sizeof own_name, "Tavrok %s", kVersionString);
+  char* opponent_slot = wtm ? pgn_tags.white_player_name : pgn_tags.black_player_name;
+  char* own_slot = wtm ? pgn_tags.black_player_name : pgn_tags.white_player_name;
+  CopyText(opponent_slot, sizeof pgn_tags.white_player_name, name);
+  CopyText(own_slot, sizeof pgn_tags.white_player_name, own_name);
+  PrintForClass(kShowGeneral, "Tavrok %s vs %s\n", kVersionString, name);
+  for (char* p = name; *p; p++)
+    if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
+
+  if (!tournament_mode) {
+    if (FindPlayerListSlot(kBlockerList, name) >= 0) blocked_pawn_scale = blocked_pawn_scale * 3 / 2;
+    if (FindPlayerListSlot(kAutoKibitzList, name) >= 0) kibitz_level = 4;
+    if (FindPlayerListSlot(kComputerList, name) >= 0) {
+      PrintForClass(kShowGeneral, "playing a computer!\n");
+      opponent_is_computer = 1;
+      book_width = 1;
+      time_usage_adjust = 0;
+    }
+    if (FindPlayerListSlot(kGmList, name) >= 0) {
+      PrintForClass(kShowGeneral, "playing a GM!\n");
+      book_width = 3;
+      if (resign_threshold > 6) resign_threshold = 6;
+      resign_count = 4;
+      draw_count = 4;
+      accept_draw_offers = 1;
+      kibitz_level = 0;
+    }
+    if (FindPlayerListSlot(kImList, name) >= 0) {
+      PrintForClass(kShowGeneral, "playing an IM!\n");
+      book_width = 4;
+      if (resign_threshold > 9) resign_threshold = 9;
+      resign_count = 5;
+      draw_count = 4;
+      accept_draw_offers = 1;
+      kibitz_level = 0;
+    }
+    // A special player's own book and personality come with the player lists; with
+    // the lists empty no slot is ever found here.
+    if (FindPlayerListSlot(kSpecialPlayerList, name) >= 0) {
+      PrintForClass(kShowGeneral, "playing a special player!\n");
+      (void)ctx;
+    }
+  }
+  std::printf("tellicsnoalias kibitz Hello from Tavrok v%s!\n", kVersionString);
+  std::fflush(stdout);
   return kCommandDone;
 }
 

@@ -42,5 +42,7 @@ int RunIcsCommand(SearchContext* ctx);           // "ics"
 int RunKibitzCommand(SearchContext* ctx);        // "kibitz"
 int RunWhisperCommand(SearchContext* ctx);       // "whisper"
 int RunChannelCommand(SearchContext* ctx);       // "channel"
+int RunComputerCommand(SearchContext* ctx);      // "computer"
 int RunRatingCommand(SearchContext* ctx);        // "rating"
+int RunNameCommand(SearchContext* ctx);          // "name"
 int RunAnalyzeCommand(SearchContext* ctx);       // "analyze" until analysis mode exists

@@ -6,7 +6,12 @@
 #include "core/board.h"
 #include "core/printer.h"
 #include "interface/cmd_protocol.h"
+#include "book/bookchoice.h"
 #include "interface/commands.h"
+#include "interface/game.h"
+#include "interface/pgn.h"
+#include "interface/startup.h"
+#include "search/timecontrol.h"
 #include "interface/input.h"
 #include "search/context.h"
 #include "search/iterate.h"
@@ -148,4 +153,40 @@ TEST(ProtocolCommands, ProtocolVersionAndRejectedFeatures) {
   EXPECT_EQ(protover_2, 1);
   EXPECT_EQ(OutputOf("rejected usermove"), "ERROR.  feature usermove rejected by xboard\n");
   display_class_mask = mask;
+}
+
+TEST(ProtocolCommands, ComputerOpponentSettings) {
+  EnsureEngineInitialised();
+  opponent_is_computer = 0;
+  accept_draw_offers = 0;
+  book_width = 5;
+  resign_threshold = 4;
+  time_usage_adjust = 10;
+  RunLine("computer");
+  EXPECT_EQ(opponent_is_computer, 1);
+  EXPECT_EQ(accept_draw_offers, 1);
+  EXPECT_EQ(book_width, 1);
+  EXPECT_EQ(resign_threshold, 9);
+  EXPECT_EQ(time_usage_adjust, 0);
+  EXPECT_EQ(active_starter_book, bookc_bin_file ? bookc_bin_file : books_bin_file);
+  opponent_is_computer = 0;
+  accept_draw_offers = 0;
+  book_width = 5;
+}
+
+TEST(ProtocolCommands, NameGivesTheOpponentTheSideToMove) {
+  EnsureEngineInitialised();
+  const int side = wtm;
+  for (int to_move : {1, 0}) {
+    wtm = to_move;
+    EXPECT_EQ(OutputOf("name Phalanx"), "Tavrok 30.0 vs Phalanx\ntellicsnoalias kibitz Hello from Tavrok v30.0!\n");
+    EXPECT_STREQ(to_move ? pgn_tags.white_player_name : pgn_tags.black_player_name, "Phalanx");
+    EXPECT_STREQ(to_move ? pgn_tags.black_player_name : pgn_tags.white_player_name, "Tavrok 30.0");
+  }
+  wtm = side;
+  EXPECT_EQ(OutputOf("name"), "usage:  name <name>\n");
+  // A name longer than the tag field is cut, never written past it.
+  std::string long_name(100, 'x');
+  OutputOf("name " + long_name);
+  EXPECT_EQ(std::string(pgn_tags.white_player_name), long_name.substr(0, sizeof pgn_tags.white_player_name - 1));
 }
