@@ -23,6 +23,7 @@
 #include "interface/game.h"
 #include "interface/input.h"
 #include "interface/interrupt.h"
+#include "interface/pgn.h"
 #include "search/format.h"
 #include "search/iterate.h"
 #include "search/ponder.h"
@@ -187,6 +188,7 @@ void AnnounceGameEnd(int score) {
   game_is_over = 1;
   if (score == kMatedScore) {
     PrintForClass(kShowAlways, "%s", wtm ? kResultBlackMates : kResultWhiteMates);
+    SetPgnResult(wtm ? "0-1" : "1-0");
   } else if (xboard_mode) {
     PrintForClass(kShowAlways, "%s", kResultStalemate);
   } else {
@@ -269,6 +271,7 @@ void PlayEngineMove(SearchContext* ctx, int pondering, int score) {
     searching_own_move = 0;
     return;
   }
+  AnswerDrawOffer(score);
   saved_line = ctx->ply_lines[0];
   previous_search_score = score;
   if (score > kMateThreshold || score < -kMateThreshold) mate_score_seen = score;
@@ -286,13 +289,21 @@ void PlayEngineMove(SearchContext* ctx, int pondering, int score) {
     int claims = FindDrawClaimsAfterMyMove(ctx, move);
     score = ScoreWithClaims(claims, score);
     DecideDrawOfferOrResign(ctx, score);
+    if (game_is_over) {  // the engine resigned: its move is not played
+      saved_line.pathl = 0;
+      saved_line.found_depth = 0;
+      return;
+    }
     char text[32];
     std::snprintf(text, sizeof text, "%s", FormatMoveText(ctx, move, 0, wtm));
     PrintEngineMove(text);
     // The claim follows the move: a front end takes a result line before the move
     // as the end of the game, and the move would be lost.
     PrintDrawClaims(claims, true);
-    if (score == kMatesNowScore) PrintForClass(kShowAlways, "%s", wtm ? kResultWhiteMates : kResultBlackMates);
+    if (score == kMatesNowScore) {
+      PrintForClass(kShowAlways, "%s", wtm ? kResultWhiteMates : kResultBlackMates);
+      SetPgnResult(wtm ? "1-0" : "0-1");
+    }
     int used = search_end_time - move_start_time;
     PrintForClass(kShowMoveTimes, "              time used: %s\n", FormatClockColumn(used));
     ChargeClockTime(used, 0);
@@ -349,7 +360,8 @@ void RunTurn(SearchContext* ctx) {
     pondering = kNoPondering;
   }
   CheckPositionConsistency(ctx, 0, move, "Main(1)");
-  if (force_mode) return;
+  // After a resignation or the end of the game the engine plays no more moves.
+  if (force_mode || game_is_over) return;
   PlayEngineMove(ctx, pondering, score);
 }
 
