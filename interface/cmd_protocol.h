@@ -1,5 +1,16 @@
 // Protocol and chess-server commands, and the mode switches they set.
 #pragma once
 
+#include "search/context.h"
+
 extern int
     opponent_is_computer;  // 1 when the opponent is a computer ("computer", "name"); a new game clears it
+extern int xboard_mode;    // 1 under an xboard/winboard front end: no prompts, "move" lines; "xboard" sets it
+extern int ics_mode;       // 1 on a chess server through the front end; "ics" sets it
+extern int show_thinking;  // 1: thinking lines for the front end ("post"; "nopost" clears it)
+extern int kibitz_level;   // search summaries sent to the server: bits 0-3 the level, bit 16 whisper
+extern int ics_channel;    // server channel for the summaries; 0 none
+extern char ics_channel_title[32];  // title of that channel; empty none
+
+int RunPostCommand(SearchContext* ctx);
+int RunNopostCommand(SearchContext* ctx);
