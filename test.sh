@@ -3,7 +3,7 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer. Fails when any test fails.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/deps.sh
+scripts/deps.sh pgn-extract  # pgn-extract checks the PGN the engine writes
 jobs=$(nproc)
 for variant in release sanitize; do
   if [ "$variant" = release ]; then

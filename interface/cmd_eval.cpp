@@ -10,6 +10,8 @@
 #include "search/format.h"
 #include "search/iterate.h"
 
+int personality_loading = 0;
+
 int RunScoreCommand(SearchContext* ctx) {
   BoardState* pos = &ctx->current_board;
   search_root_side = !wtm;

@@ -1,8 +1,10 @@
 #include "interface/cmd_protocol.h"
 
-int opponent_is_computer = 0;
 int xboard_mode = 0;
+int protover_2 = 0;
 int ics_mode = 0;
+int pending_ping = 0;
+int opponent_is_computer = 0;
 int show_thinking = 0;
 int kibitz_level = 0;
 int ics_channel = 0;

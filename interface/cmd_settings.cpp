@@ -1,7 +1,420 @@
 #include "interface/cmd_settings.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "book/poslearn.h"
+#include "core/board.h"
+#include "core/printer.h"
+#include "core/version.h"
+#include "interface/board_display.h"
+#include "interface/cmd_eval.h"
+#include "interface/display.h"
+#include "interface/input.h"
+#include "interface/mainloop.h"
+#include "search/format.h"
+#include "search/hash.h"
+#include "search/search.h"
+#include "search/timecontrol.h"
+#include "interface/cmd_tables.h"
+
+int long_algebraic_output = 0;
+int console_colours_enabled = 1;
+char alarm_character = 7;
+uint8_t speech_enabled = 0;
+int batch_mode = 0;
 int asymmetry_enabled = 1;
 int swindle_enabled = 1;
 int noise_threshold = 100000;
+int learning_flags = 7;
+int position_learn_trigger = 33;
+int position_learn_cutoff = -200;
+float book_learn_weight = 1.0f;
+float book_freq_weight = 1.0f;
+float book_cap_weight = 0.7f;
+float book_eval_weight = 0.5f;
+int show_book_statistics = 0;
 int trace_depth = 0;
-int long_algebraic_output = 0;
+
+namespace {
+
+bool WordIs(int index, const char* text) { return std::strcmp(command_words[index], text) == 0; }
+
+void Print(const char* text) {
+  std::fputs(text, stdout);
+  std::fflush(stdout);
+}
+
+struct DisplayOption {
+  const char* word;
+  int bit;
+  bool set;
+  const char* report;
+};
+
+// In the order the options are tried.
+constexpr DisplayOption kDisplayOptions[] = {
+    {"time", 1, true, "display time for moves played in game.\n"},
+    {"notime", 1, false, "don't display time for moves played in game.\n"},
+    {"changes", 2, true, "display PV each time it changes.\n"},
+    {"nochanges", 2, false, "don't display PV each time it changes.\n"},
+    {"variation", 4, true, "display PV at end of each iteration.\n"},
+    {"novariation", 4, false, "don't display PV at end of each iteration.\n"},
+    {"stats", 8, true, "display statistics at end of each search.\n"},
+    {"nostats", 8, false, "don't.display statistics at end of each search.\n"},
+    {"extstats", 16, true, "display extended statistics at end of each search.\n"},
+    {"noextstats", 16, false, "don't display extended statistics at end of each search.\n"},
+    {"movenum", 64, true, "display move numbers in variations.\n"},
+    {"nomovenum", 64, false, "don't display move numbers in variations.\n"},
+    {"moves", 32, true, "display ply-1 moves as they are searched.\n"},
+    {"nomoves", 32, false, "don't display ply-1 moves as they are searched.\n"},
+    {"general", 128, true, "display informational messages.\n"},
+    {"nogeneral", 128, false, "don't display informational messages.\n"},
+    {"nodes", 256, true, "display ply-1 node counts after each iteration.\n"},
+    {"nonodes", 256, false, "don't display ply-1 node counts after each iteration.\n"},
+    {"ply1", 512, true, "display ply-1 moves/evaluations.\n"},
+    {"noply1", 512, false, "don't display ply-1 moves/evaluations.\n"},
+};
+
+// The lines of "display *", by bit from 1 up to 512.
+constexpr const char* kDisplayStarLines[] = {
+    "display time for moves\n",
+    "display variation when it changes.\n",
+    "display variation at end of iteration.\n",
+    "display basic search stats.\n",
+    "display extended search stats.\n",
+    "display ply-1 moves as they are searched.\n",
+    "display move numbers in variations.\n",
+    "display general messages.\n",
+    "display ply-1 node counts every iteration.\n",
+    "display ply-1 moves and evaluations.\n",
+};
+
+void ReportExtensions() {
+  PrintForClass(kShowMoveTimes, "one-reply extension..................%4.2f\n", onerep_extension / 60.0);
+  PrintForClass(kShowMoveTimes, "in-check extension...................%4.2f\n", check_extension / 60.0);
+  PrintForClass(kShowMoveTimes, "recapture extension..................%4.2f\n", recapture_extension / 60.0);
+  PrintForClass(kShowMoveTimes, "pushpp extension.....................%4.2f\n", pushpp_extension / 60.0);
+  PrintForClass(kShowMoveTimes, "mate thrt extension..................%4.2f\n", mate_threat_extension / 60.0);
+}
+
+void ReportNullReductions() {
+  if (null_reduction_min == 0 && null_reduction_max == 0)
+    PrintForClass(kShowGeneral, "null move disabled.\n");
+  else
+    PrintForClass(kShowGeneral, "null depth set to %d/%d (min/max)\n", null_reduction_min / 60 - 1,
+                  null_reduction_max / 60 - 1);
+}
+
+void ReportBookWeights() {
+  PrintForClass(kShowGeneral, "frequency (freq)..............%4.2f\n", book_freq_weight);
+  PrintForClass(kShowGeneral, "static evaluation (eval)......%4.2f\n", book_eval_weight);
+  PrintForClass(kShowGeneral, "learning (learn)..............%4.2f\n", book_learn_weight);
+  PrintForClass(kShowGeneral, "CAP (CAP score)...............%4.2f\n", book_cap_weight);
+}
+
+void SetBookWeights(float learn, float freq, float cap, float eval) {
+  book_learn_weight = learn;
+  book_freq_weight = freq;
+  book_cap_weight = cap;
+  book_eval_weight = eval;
+}
+
+// Plies given as a number of plies in sixtieths, truncated toward zero, within 0..60.
+int ExtensionAmount(const char* text) {
+  int amount = static_cast<int>(std::atof(text) * 60);
+  return amount < 0 ? 0 : amount > 60 ? 60 : amount;
+}
+
+}  // namespace
+
+int RunDisplayCommand(SearchContext*) {
+  if (command_word_count < 2) {
+    PrintBoardDiagram(stdout, game_position_copy);
+    return 1;
+  }
+  const char* option = command_words[1];
+  for (const DisplayOption& row : kDisplayOptions) {
+    if (!IsCommandAbbreviation(row.word, option)) continue;
+    if (row.set)
+      display_class_mask |= row.bit;
+    else
+      display_class_mask &= ~row.bit;
+    PrintForClass(kShowGeneral, "%s", row.report);
+    return 1;
+  }
+  if (IsCommandAbbreviation("*", option)) {
+    for (int i = 0; i < 10; i++)
+      if (display_class_mask & (1 << i)) Print(kDisplayStarLines[i]);
+  }
+  return 1;
+}
+
+int RunOutputCommand(SearchContext*) {
+  if (command_word_count < 2) {
+    Print("usage:  output long|short\n");
+    return 1;
+  }
+  if (WordIs(1, "long")) {
+    long_algebraic_output = 1;
+  } else if (WordIs(1, "short")) {
+    long_algebraic_output = 0;
+  } else {
+    Print("usage:  output long|short\n");
+  }
+  if (long_algebraic_output)
+    PrintForClass(kShowGeneral, "output moves in long algebraic format\n");
+  else
+    PrintForClass(kShowGeneral, "output moves in short algebraic format\n");
+  return 1;
+}
+
+int RunAnsiCommand(SearchContext*) {
+  if (command_word_count < 2)
+    Print("usage:  ansi on|off\n");
+  else if (WordIs(1, "on"))
+    console_colours_enabled = 1;
+  else if (WordIs(1, "off"))
+    console_colours_enabled = 0;
+  return 1;
+}
+
+int RunAlarmCommand(SearchContext*) {
+  if (WordIs(1, "on"))
+    alarm_character = 7;
+  else if (WordIs(1, "off"))
+    alarm_character = 0;
+  else
+    Print("usage:  alarm on|off\n");
+  return 1;
+}
+
+int RunSpeechCommand(SearchContext*) {
+  if (command_word_count < 2) {
+    Print("usage:  speech on|off\n");
+    return 1;
+  }
+  if (WordIs(1, "on"))
+    speech_enabled = 1;
+  else if (WordIs(1, "off"))
+    speech_enabled = 0;
+  PrintForClass(kShowAlways, speech_enabled ? "Audio output enabled\n" : "Audio output disabled\n");
+  return 1;
+}
+
+int RunBatchCommand(SearchContext*) {
+  if (WordIs(1, "on"))
+    batch_mode = 1;
+  else if (WordIs(1, "off"))
+    batch_mode = 0;
+  else
+    Print("usage:  batch on|off\n");
+  return 1;
+}
+
+int RunAsymmetryCommand(SearchContext*) {
+  if (command_word_count < 2) {
+    Print("usage:  asymmetry on|off\n");
+    return 1;
+  }
+  if (WordIs(1, "on"))
+    asymmetry_enabled = 1;
+  else if (WordIs(1, "off"))
+    asymmetry_enabled = 0;
+  PrintForClass(kShowAlways, asymmetry_enabled ? "asymmetric evaluation enabled\n"
+                                               : "asymmetric evaluation disabled\n");
+  return 1;
+}
+
+int RunSwindleCommand(SearchContext*) {
+  if (WordIs(1, "on"))
+    swindle_enabled = 1;
+  else if (WordIs(1, "off"))
+    swindle_enabled = 0;
+  else
+    Print("usage:  swindle on|off\n");
+  return 1;
+}
+
+int RunExtensionsCommand(SearchContext*) {
+  const char* name = command_words[1];
+  int amount = ExtensionAmount(command_words[2]);
+  if (IsCommandAbbreviation("check", name)) check_extension = amount;
+  if (IsCommandAbbreviation("onerep", name)) onerep_extension = amount;
+  if (IsCommandAbbreviation("pushpp", name)) pushpp_extension = amount;
+  if (IsCommandAbbreviation("recapture", name)) recapture_extension = amount;
+  if (IsCommandAbbreviation("mate", name)) mate_threat_extension = amount;
+  if (!personality_loading) ReportExtensions();
+  return 1;
+}
+
+int RunSelectiveCommand(SearchContext*) {
+  if (command_word_count < 3) {
+    PrintForClass(kShowGeneral, "usage: selective min max\n");
+    ReportNullReductions();
+    return 1;
+  }
+  null_reduction_min = (std::atoi(command_words[1]) + 1) * 60;
+  null_reduction_max = (std::atoi(command_words[2]) + 1) * 60;
+  if (null_reduction_min == 60) null_reduction_min = 0;
+  if (null_reduction_max == 60) null_reduction_max = 0;
+  if (!personality_loading) ReportNullReductions();
+  return 1;
+}
+
+int RunNoiseCommand(SearchContext*) {
+  if (command_word_count < 2) {
+    Print("usage:  noise <n>\n");
+    return 1;
+  }
+  noise_threshold = std::atoi(command_words[1]);
+  PrintForClass(kShowGeneral, "noise level set to %d.\n", noise_threshold);
+  return 1;
+}
+
+int RunLearnCommand(SearchContext*) {
+  if (command_word_count == 2) {
+    learning_flags = std::atoi(command_words[1]);
+    PrintForClass(kShowGeneral, (learning_flags & 1) ? "book learning enabled\n" : "book learning disabled\n");
+    PrintForClass(kShowGeneral, (learning_flags & 4) ? "result learning enabled\n" : "result learning disabled\n");
+    PrintForClass(kShowGeneral,
+                  (learning_flags & 2) ? "position learning enabled\n" : "position learning disabled\n");
+  } else if (command_word_count == 3) {
+    position_learn_trigger = static_cast<int>(std::atof(command_words[1]) * 100);
+    position_learn_cutoff = static_cast<int>(std::atof(command_words[2]) * 100);
+    PrintForClass(kShowGeneral, "learning trigger = %s\n", FormatScoreColumn(position_learn_trigger, 1));
+    PrintForClass(kShowGeneral, "learning cutoff = %s\n", FormatScoreColumn(position_learn_cutoff, 1));
+  }
+  return 1;
+}
+
+int RunStoreCommand(SearchContext*) {
+  if (command_word_count < 2) {
+    Print("usage:  store <value>\n");
+    return 1;
+  }
+  int value = static_cast<int>(std::atof(command_words[1]) * 100);
+  // The message names pawns, so that is the range enforced.
+  if (value < -3200 || value > 3200) {
+    PrintForClass(kShowAlways, "ERROR.  -32 <= score <= 32 is an acceptable value\n");
+    return 1;
+  }
+  learning_flags |= 2;
+  // The lesson is written as after a 55-ply search with no best move, in the book.
+  uint8_t kept_depth = saved_line.found_depth;
+  uint8_t kept_length = saved_line.pathl;
+  int kept_moves_since_book = moves_since_book;
+  saved_line.found_depth = 55;
+  saved_line.pathl = 0;
+  moves_since_book = 0;
+  int previous = value + 100 > 0 ? value + 100 : 0;
+  StorePositionLesson(wtm, previous, value);
+  saved_line.found_depth = kept_depth;
+  saved_line.pathl = kept_length;
+  moves_since_book = kept_moves_since_book;
+  return 1;
+}
+
+int RunModeCommand(SearchContext*) {
+  if (command_word_count < 2) {
+    Print(tournament_mode ? "tournament mode.\n" : "normal mode.\n");
+    return 1;
+  }
+  if (WordIs(1, "tournament")) {
+    tournament_mode = 1;
+    Print("use 'settc' command if a game is restarted after tavrok\n");
+    Print("has been terminated for any reason.\n");
+    Print("tournament mode.\n");
+    return 1;
+  }
+  if (WordIs(1, "match")) {
+    tournament_mode = 0;
+    SetBookWeights(1.0f, 0.2f, 0.1f, 0.1f);
+    Print("normal mode.\n");
+    return 1;
+  }
+  if (!WordIs(1, "normal")) Print("usage:  mode normal|tournament\n");
+  tournament_mode = 0;
+  SetBookWeights(1.0f, 1.0f, 0.7f, 0.5f);
+  Print("normal mode.\n");
+  return 1;
+}
+
+int RunBookWeightsCommand(SearchContext*) {
+  if (command_word_count < 2) {
+    ReportBookWeights();
+    return 1;
+  }
+  float value = static_cast<float>(std::atof(command_words[2]));
+  if (WordIs(1, "freq"))
+    book_freq_weight = value;
+  else if (WordIs(1, "eval"))
+    book_eval_weight = value;
+  else if (WordIs(1, "learn"))
+    book_learn_weight = value;
+  else if (WordIs(1, "CAP"))
+    book_cap_weight = value;
+  return 1;
+}
+
+int RunShowCommand(SearchContext*) {
+  if (command_word_count < 2) {
+    Print("usage:  show book\n");
+    return 1;
+  }
+  if (IsCommandAbbreviation("book", command_words[1])) {
+    show_book_statistics = !show_book_statistics;
+    PrintForClass(kShowGeneral, show_book_statistics ? "show book statistics\n" : "don't show book statistics\n");
+  }
+  return 1;
+}
+
+int RunTraceCommand(SearchContext*) {
+  Print("Sorry, but I can't display traces unless compiled with -DTRACE\n");
+  if (command_word_count < 2) {
+    Print("usage:  trace <depth>\n");
+    return 1;
+  }
+  trace_depth = std::atoi(command_words[1]);
+  std::printf("trace=%d\n", trace_depth);
+  std::fflush(stdout);
+  return 1;
+}
+
+int RunInfoCommand(SearchContext*) {
+  PrintForClass(kShowGeneral, "Tavrok version %s\n", kVersionString);
+  PrintForClass(kShowGeneral, "hash table memory =      %s bytes.\n",
+                FormatMemorySize(static_cast<uint64_t>(tt_bucket_count) * 48, 1));
+  PrintForClass(kShowGeneral, "pawn hash table memory = %s bytes.\n",
+                FormatMemorySize(static_cast<uint64_t>(pawn_tt_entry_count) * 24, 1));
+  PrintForClass(kShowGeneral, "EGTB cache memory =      %s bytes.\n",
+                FormatMemorySize(static_cast<uint64_t>(tb_cache_bytes), 1));
+  auto minutes = [](int time) { return time / 6000; };
+  auto seconds = [](int time) { return (time / 100) % 60; };
+  bool known_kind = true;
+  switch (time_control_kind) {
+    case 0:
+      PrintForClass(kShowGeneral, "%d moves/%d minutes %d seconds primary time control\n", control_moves,
+                    minutes(control_time), seconds(control_time));
+      PrintForClass(kShowGeneral, "%d moves/%d minutes %d seconds secondary time control\n", secondary_moves,
+                    minutes(secondary_time), seconds(secondary_time));
+      break;
+    case 1:
+      PrintForClass(kShowGeneral, " game/%d minutes primary time control\n", minutes(control_time));
+      break;
+    case 2:
+      PrintForClass(kShowGeneral, "%d moves/%d minutes primary time control\n", control_moves,
+                    minutes(control_time));
+      PrintForClass(kShowGeneral, "game/%d minutes secondary time control\n", minutes(secondary_time));
+      break;
+    default:
+      known_kind = false;
+  }
+  if (known_kind && time_increment != 0)
+    PrintForClass(kShowGeneral, "increment %d seconds.\n", time_increment / 100);
+  ReportBookWeights();
+  return 1;
+}
+
+int RunIgnoredCommand(SearchContext*) { return 1; }

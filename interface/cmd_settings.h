@@ -1,8 +1,48 @@
-// Settings commands and the settings they change.
+// Settings commands: what the console shows, move notation, colours, alarm, speech,
+// input polling, evaluation and search switches, learning, modes and book weights,
+// and the "info" summary. Each handler reads command_words and answers 1, except
+// "store", which the interpreter refuses while a search runs.
 #pragma once
 
-extern int asymmetry_enabled;  // 1: the asymmetric king-safety and pawn terms apply; "asymmetry"
+#include <cstdint>
+
+#include "search/context.h"
+
+extern int long_algebraic_output;    // 1: moves are written in long algebraic form; "output"
+extern int console_colours_enabled;  // 1: moves and claims are highlighted on a terminal; "ansi"
+extern char alarm_character;         // 7 (bell) or 0, sounded before some moves and claims; "alarm"
+extern uint8_t speech_enabled;       // 1: moves are spoken; "speech"
+extern int batch_mode;               // 1: waiting input is never looked at during a search; "batch"
+extern int asymmetry_enabled;        // 1: the asymmetric king-safety and pawn terms apply; "asymmetry"
 extern int swindle_enabled;          // 1: tablebase draws are played for a swindle; "swindle"
 extern int noise_threshold;          // nodes a search needs before its thinking is shown; "noise"
+extern int learning_flags;           // 1 book, 2 position, 4 result learning; "learn", "store", new games
+extern int position_learn_trigger;   // score drop in centipawns that triggers a lesson; "learn"
+extern int position_learn_cutoff;    // score below which lessons are stored; "learn"
+extern float book_learn_weight;      // book choice weights; "mode" and "bookw"
+extern float book_freq_weight;
+extern float book_cap_weight;
+extern float book_eval_weight;
+extern int show_book_statistics;     // 1: the book choice prints its statistics; "show book"
 extern int trace_depth;              // plies traced by the deepening driver; "trace"
-extern int long_algebraic_output;  // 1: moves are written in long algebraic form; "output"
+
+int RunDisplayCommand(SearchContext* ctx);
+int RunOutputCommand(SearchContext* ctx);
+int RunAnsiCommand(SearchContext* ctx);
+int RunAlarmCommand(SearchContext* ctx);
+int RunSpeechCommand(SearchContext* ctx);
+int RunBatchCommand(SearchContext* ctx);
+int RunAsymmetryCommand(SearchContext* ctx);
+int RunSwindleCommand(SearchContext* ctx);
+int RunExtensionsCommand(SearchContext* ctx);
+int RunSelectiveCommand(SearchContext* ctx);
+int RunNoiseCommand(SearchContext* ctx);
+int RunLearnCommand(SearchContext* ctx);
+int RunStoreCommand(SearchContext* ctx);
+int RunModeCommand(SearchContext* ctx);
+int RunBookWeightsCommand(SearchContext* ctx);
+int RunShowCommand(SearchContext* ctx);
+int RunTraceCommand(SearchContext* ctx);
+int RunInfoCommand(SearchContext* ctx);
+// "echo" and "title": accepted and ignored.
+int RunIgnoredCommand(SearchContext* ctx);

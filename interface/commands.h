@@ -14,5 +14,10 @@ inline constexpr int kThinkNow = -1;     // search and move for the side to move
 // and answers one of the results above.
 using CommandHandler = int (*)(SearchContext* ctx);
 
-// Interprets input_line.
+// Interprets input_line: splits it into command_words, then runs the first command
+// word of the table that the first word selects. Answers one of the results above.
 int ExecuteCommand(SearchContext* ctx);
+
+// The table word that the words of the last split select ("(position)" for a bare
+// position, "create" for book building), or null when none does.
+const char* LookUpCommandWord();

@@ -1,3 +1,308 @@
 #include "interface/game.h"
 
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+
+#include "book/learn.h"
+#include "core/board.h"
+#include "core/draw.h"
+#include "core/makemove.h"
+#include "core/notation.h"
+#include "core/printer.h"
+#include "core/version.h"
+#include "interface/cmd_game.h"
+#include "interface/cmd_protocol.h"
+#include "interface/cmd_settings.h"
+#include "interface/pgn.h"
+#include "interface/mainloop.h"
+#include "interface/startup.h"
+#include "search/eval/evaluate.h"
+#include "search/eval/king.h"
+#include "search/hash.h"
+#include "search/iterate.h"
+#include "search/ponder.h"
+#include "search/timecontrol.h"
+
 int game_move_number = 1;
+int force_mode = 0;
+int game_is_over = 0;
+int new_game_pending = 0;
+FILE* game_record_file = nullptr;
+int8_t resign_threshold = 9;
+int8_t resign_count = 5;
+int8_t draw_count = 5;
+int draw_offers_enabled = 1;
+int8_t resign_counter = 0;
+int8_t draw_counter = 0;
+int draw_offer_pending = 0;
+int accept_draw_offers = 0;
+
+namespace {
+constexpr int kSlotBytes = 10;
+}  // namespace
+
+void WriteRecordSlot(int slot, const char* text) {
+  if (game_record_file == nullptr || slot < 0) return;
+  char record[kSlotBytes + 1];
+  std::snprintf(record, sizeof record, "%9.9s\n", text);
+  std::fseek(game_record_file, static_cast<long>(slot) * kSlotBytes, SEEK_SET);
+  std::fwrite(record, 1, kSlotBytes, game_record_file);
+  std::fflush(game_record_file);
+}
+
+bool ReadRecordSlot(int slot, char* word, int size) {
+  word[0] = '\0';
+  if (game_record_file == nullptr || slot < 0) return false;
+  char record[kSlotBytes + 1] = {};
+  if (std::fseek(game_record_file, static_cast<long>(slot) * kSlotBytes, SEEK_SET) != 0) return false;
+  size_t got = std::fread(record, 1, kSlotBytes, game_record_file);
+  if (got == 0) return false;
+  record[got] = '\0';
+  char* start = record + std::strspn(record, " ");
+  size_t length = std::strcspn(start, " \n");
+  if (length > static_cast<size_t>(size - 1)) length = size - 1;
+  std::memcpy(word, start, length);
+  word[length] = '\0';
+  return length > 0;
+}
+
+void RecordAndApplyMove(SearchContext* ctx, PackedMove move) {
+  WriteRecordSlot(CurrentRecordSlot(), FormatMoveText(ctx, move, 0, wtm));
+  ApplyRootMove(ctx, move, wtm);
+}
+
+void ToggleSideToMove() {
+  int slot = CurrentRecordSlot();
+  char previous[16];
+  if (slot > 0 && ReadRecordSlot(slot - 1, previous, sizeof previous) && std::strcmp(previous, "pass") == 0) {
+    if (wtm) game_move_number--;
+  } else {
+    WriteRecordSlot(slot, "pass");
+    if (!wtm) game_move_number++;
+  }
+  wtm = !wtm;
+}
+
+namespace {
+
+// The settings every new game restores, recorded at the end of start-up.
+struct GameSnapshot {
+  int8_t resign_threshold;
+  int8_t resign_count;
+  int8_t draw_count;
+  int learning_flags;
+  int accept_draw_offers;
+};
+GameSnapshot game_snapshot;
+
+// The alarm character, straight to standard output.
+void PrintAlarm() {
+  std::putchar(alarm_character);
+  std::fflush(stdout);
+}
+
+// ParseClockText never answers more than this, so that minutes scale to hundredths.
+constexpr int kClockTextLimit = INT_MAX / 6000;
+
+// Opens "%s/<kind>.%03d" in logpath with `mode`.
+FILE* OpenNumberedFile(const char* kind, int number, const char* mode) {
+  char name[sizeof logpath + 16];
+  std::snprintf(name, sizeof name, "%s/%s.%03d", logpath, kind, number);
+  return std::fopen(name, mode);
+}
+
+// Closes the finished game's files and opens the next numbered pair. At the last
+// number the finished files are kept as they are: the log goes on, and the new
+// game's record lives in an unnamed file.
+void RotateGameFiles() {
+  if (log_stream != nullptr && log_number >= kLastLogNumber) {
+    PrintForClass(kShowAlways, "WARNING: log number %03d is the last: log.%03d and game.%03d are kept, new games are not recorded\n",
+                  log_number, log_number, log_number);
+    if (game_record_file) std::fclose(game_record_file);
+    game_record_file = std::tmpfile();
+    return;
+  }
+  bool had_log = log_stream != nullptr;
+  if (log_stream) std::fclose(log_stream);
+  log_stream = nullptr;
+  if (game_record_file) std::fclose(game_record_file);
+  game_record_file = nullptr;
+  if (had_log) {
+    log_number++;
+    log_stream = OpenNumberedFile("log", log_number, "w+");
+  }
+  game_record_file = OpenNumberedFile("game", log_number, "w+");
+}
+
+}  // namespace
+
+int8_t ClampToSignedByte(int value) {
+  if (value > INT8_MAX) return INT8_MAX;
+  if (value < INT8_MIN) return INT8_MIN;
+  return static_cast<int8_t>(value);
+}
+
+void ReplayGameRecord() {
+  SearchContext* ctx = search_context;
+  int slots = CurrentRecordSlot();
+  if (slots > kReplaySlotLimit) slots = kReplaySlotLimit;
+  wtm = 1;
+  SetUpStartPosition(&ctx->ply_state[0]);
+  for (int i = 0; i < slots; i++) {
+    char word[kSlotBytes + 1];
+    ReadRecordSlot(i, word, sizeof word);
+    if (std::strcmp(word, "pass") != 0) {
+      PackedMove move = ParseSanMove(ctx, word, 0, wtm, 1, 0);
+      if (move == 0) break;
+      ApplyRootMove(ctx, move, wtm);
+    }
+    wtm = !wtm;
+  }
+}
+
+int ParseClockText(const char* text) {
+  long carried = 0, accumulator = 0;
+  for (const char* p = text; *p; p++) {
+    if (*p >= '0' && *p <= '9') {
+      accumulator = 10 * accumulator + (*p - '0');
+      if (accumulator > kClockTextLimit) accumulator = kClockTextLimit;
+    } else if (*p == ':') {
+      carried = carried * 60 + accumulator;
+      if (carried > kClockTextLimit) carried = kClockTextLimit;
+      accumulator = 0;
+    } else {
+      PrintForClass(kShowAlways, "illegal character in time, please re-enter\n");
+    }
+  }
+  long result = carried * 60 + accumulator;
+  return result > kClockTextLimit ? kClockTextLimit : static_cast<int>(result);
+}
+
+void BeginNextGame(int flag) {
+  new_game_pending = 0;
+  if (flag == 1) {
+    game_snapshot = {resign_threshold, resign_count, draw_count, learning_flags, accept_draw_offers};
+    return;
+  }
+  if ((learning_flags & 1) && moves_since_book)
+    LearnBook(engine_side, engine_side ? last_move_score : -last_move_score, 0, 0, 1);
+  if (ics_mode) {
+    std::printf("*whisper Hello from Tavrok v%s !\n", kVersionString);
+  } else if (xboard_mode) {
+    long cpus = sysconf(_SC_NPROCESSORS_ONLN);
+    std::printf("tellicsnoalias set 1 Tavrok v%s (%d cpus)\n", kVersionString, cpus < 1 ? 1 : static_cast<int>(cpus));
+  }
+  std::fflush(stdout);
+  game_is_over = 0;
+  moves_since_book = 0;
+  ponder_move = 0;
+  last_move_score = 0;
+  saved_line.pathl = 0;
+  saved_line.found_depth = 0;
+  start_fen[0] = '\0';
+  SetUpStartPosition(&search_context->ply_state[0]);
+  WipeHashTables();
+  active_starter_book = books_bin_file;
+  wtm = 1;
+  game_move_number = 1;
+  engine_time_left = control_time;
+  opponent_time_left = control_time;
+  moves_to_control = control_moves;
+  force_mode = 0;
+  trojan_horse_watch = 0;
+  opponent_is_computer = 0;
+  side_draw_score[0] = side_draw_score[1] = 0;
+  if (game_has_moves) RotateGameFiles();
+  resign_threshold = game_snapshot.resign_threshold;
+  resign_count = game_snapshot.resign_count;
+  draw_count = game_snapshot.draw_count;
+  learning_flags = game_snapshot.learning_flags;
+  accept_draw_offers = game_snapshot.accept_draw_offers;
+  game_has_moves = 0;
+  resign_counter = 0;
+  draw_counter = 0;
+  time_usage_adjust = 0;
+  predicted = 0;
+  best_move_depth = 0;
+  lazy_margin = 200;
+  positional_margin = 300;
+  search_context->nodes = 0;
+  search_context->cutoffs = 0;
+  search_context->first_move_cutoffs = 0;
+  cpu_usage_percent = 0;
+  book_candidates_text[0] = '\0';
+}
+
+void DecideDrawOfferOrResign(SearchContext* /*ctx*/, int score) {
+  enum { kNone, kResign, kOfferDraw } verdict = kNone;
+  if (ClassifyMaterialDraw(&search_context->current_board, score) == 1) verdict = kOfferDraw;
+  if (time_increment > 200 || opponent_time_left >= 3000) {
+    if (resign_threshold) {
+      bool lost = score < -32753 || (score < -100 * resign_threshold && score > -kMateThreshold);
+      if (lost) {
+        resign_counter = ClampToSignedByte(resign_counter + 1);
+        if (resign_counter >= resign_count) verdict = kResign;
+      } else {
+        resign_counter = 0;
+      }
+    }
+    int draw_score = side_draw_score[wtm];
+    int gap = (score < 0 ? -score : score) - (draw_score < 0 ? -draw_score : draw_score);
+    if (gap >= -1 && gap <= 1 && moves_since_book >= 4) {
+      draw_counter = ClampToSignedByte(draw_counter + 1);
+      if (draw_counter >= draw_count) {
+        draw_counter = 0;
+        verdict = kOfferDraw;
+      }
+    } else {
+      draw_counter = 0;
+    }
+  }
+  if (verdict == kResign) {
+    LearnBook(engine_side, engine_side ? -300 : 300, 0, 1, 2);
+    if (xboard_mode) PrintForClass(kShowAlways, "tellics resign\n");
+    if (alarm_character) PrintAlarm();
+    if (engine_side) {
+      PrintForClass(kShowAlways, "%s", kResultWhiteResigns);
+      std::snprintf(pgn_tags.pgn_tag_result, sizeof pgn_tags.pgn_tag_result, "0-1");
+    } else {
+      PrintForClass(kShowAlways, "%s", kResultBlackResigns);
+      std::snprintf(pgn_tags.pgn_tag_result, sizeof pgn_tags.pgn_tag_result, "1-0");
+    }
+    game_is_over = 1;
+  } else if (verdict == kOfferDraw && draw_offers_enabled) {
+    if (ics_mode && !xboard_mode) {
+      PrintForClass(kShowAlways, "\n*draw\n");
+    } else if (xboard_mode) {
+      PrintForClass(kShowAlways, "offer draw\n");
+    } else {
+      PrintForClass(kShowGeneral, "\nI offer a draw.\n\n");
+      if (alarm_character) PrintAlarm();
+    }
+  }
+}
+
+void AnswerDrawOffer(int score) {
+  if (!draw_offer_pending) return;
+  draw_offer_pending = 0;
+  int threshold = game_move_number >= 40 && accept_draw_offers ? drawscore_value : -300;
+  if (score > threshold || (time_increment == 0 && opponent_time_left < 1000)) {
+    if (xboard_mode) {
+      PrintForClass(kShowAlways, "tellics decline\n");
+      PrintForClass(kShowGeneral, "Decline\n");
+    } else {
+      PrintForClass(kShowAlways, "Draw declined.\n");
+    }
+    return;
+  }
+  if (xboard_mode) {
+    PrintForClass(kShowAlways, "tellics draw\n");
+  } else {
+    PrintForClass(kShowGeneral, "Draw accepted.\n");
+    if (alarm_character) PrintAlarm();
+  }
+  PrintForClass(kShowAlways, "%s", kResultDrawAgreed);
+  std::snprintf(pgn_tags.pgn_tag_result, sizeof pgn_tags.pgn_tag_result, "1/2-1/2");
+}

@@ -1,4 +1,84 @@
-// Game bookkeeping.
+// Game bookkeeping: the game-record file of fixed ten-byte slots (one per half-move,
+// the move text right-aligned in nine columns and a line feed), passing the turn with
+// "pass" entries, replaying the record, starting the next game with its per-game
+// settings and numbered files, the engine's resignations and draw offers, clock
+// texts, and the result lines the program prints.
 #pragma once
 
-extern int game_move_number;  // the game's move number, from 1; the main loop and game commands advance it
+#include <cstdint>
+#include <cstdio>
+
+#include "search/context.h"
+
+extern int game_move_number;    // the game's move number, from 1; the main loop and game commands advance it
+extern int force_mode;          // 1: the engine only records moves and never thinks; "force" and "go" switch it
+extern int game_is_over;        // 1 once the game ended by mate or stalemate; a new game clears it
+extern int new_game_pending;    // 1 when a new game was asked for during a search
+extern FILE* game_record_file;  // the open game record, or null; start-up and new games replace it
+
+inline constexpr int kReplaySlotLimit = 500;  // ReplayGameRecord replays at most this many half-moves
+inline constexpr int kLastLogNumber = 299;    // a new game never raises the log number beyond this
+
+// Resignation and draw-offer settings (per game, restored by a new game) and counters.
+extern int8_t resign_threshold;  // pawns behind at which the engine resigns; 0 never ("resign")
+extern int8_t resign_count;      // consecutive searches below the threshold before resigning
+extern int8_t draw_count;        // consecutive drawish searches before offering a draw
+extern int draw_offers_enabled;  // 1: the engine may offer draws ("draw offer"/"draw nooffer")
+extern int8_t resign_counter;    // consecutive searches below the threshold so far
+extern int8_t draw_counter;      // consecutive drawish searches so far
+extern int draw_offer_pending;   // the opponent offered a draw ("draw"); answered after the engine's next search
+extern int accept_draw_offers;   // 1: from move 40 on, offers are judged by the draw score ("draw accept")
+
+// Result lines (all class 4095 except the time forfeits).
+inline constexpr const char kResultWhiteMates[] = "1-0 {White mates}\n";
+inline constexpr const char kResultBlackMates[] = "0-1 {Black mates}\n";
+inline constexpr const char kResultStalemate[] = "1/2-1/2 {stalemate}\n";
+inline constexpr const char kResultRepetition[] = "1/2-1/2 {Drawn by 3-fold repetition}\n";
+inline constexpr const char kResultFiftyMoves[] = "1/2-1/2 {Drawn by 50-move rule}\n";
+inline constexpr const char kResultMaterial[] = "1/2-1/2 {Insufficient material}\n";
+inline constexpr const char kResultDrawAgreed[] = "1/2-1/2 {Draw agreed}\n";
+inline constexpr const char kResultWhiteResigns[] = "0-1 {White resigns}\n";
+inline constexpr const char kResultBlackResigns[] = "1-0 {Black resigns}\n";
+inline constexpr const char kResultBlackOutOfTime[] = "1-0 {Black ran out of time}\n";
+inline constexpr const char kResultWhiteOutOfTime[] = "0-1 {White ran out of time}\n";
+
+// Slot of the half-move the side to move plays at the current move number.
+inline int CurrentRecordSlot() { return 2 * game_move_number - wtm - 1; }
+
+// Writes `text` ("%9s\n") into slot `slot` of the game record (nothing without one).
+void WriteRecordSlot(int slot, const char* text);
+// Reads the word of slot `slot` into `word` (at most size - 1 characters); false when
+// there is no record or the slot cannot be read.
+bool ReadRecordSlot(int slot, char* word, int size);
+
+// Records the move of the side to move in its slot and makes it at the root.
+void RecordAndApplyMove(SearchContext* ctx, PackedMove move);
+
+// Passes the turn: takes back an opponent's pass just before, or writes "pass" into
+// the side to move's slot; flips the side to move either way.
+void ToggleSideToMove();
+
+// Rebuilds the game position from the record, up to the current half-move; stops at
+// the first slot that is no legal move.
+void ReplayGameRecord();
+
+// flag 1: records the per-game settings; flag 0: starts a new game (settings restored,
+// clocks reset, the start position, and the next numbered log and game record when
+// the game that ends had moves).
+void BeginNextGame(int record_snapshot);
+
+// After a search of the engine that found a move: resign or offer a draw when due.
+// `score` is from the engine's point of view.
+void DecideDrawOfferOrResign(SearchContext* ctx, int score);
+
+// Answers a pending draw offer of the opponent after the engine's search gave
+// `score` (engine's view), and clears it.
+void AnswerDrawOffer(int score);
+
+// A clock text such as "1:30" or "90": carried × 60 + the last number. Other
+// characters are reported and skipped. The result is capped so that callers can
+// scale it to hundredths of a second.
+int ParseClockText(const char* text);
+
+// `value` limited to the range of a signed-byte setting.
+int8_t ClampToSignedByte(int value);

@@ -1,5 +1,32 @@
 #include "interface/mainloop.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "book/learn.h"
+#include "book/poslearn.h"
+#include "core/attacks.h"
+#include "core/clock.h"
+#include "core/consistency.h"
+#include "core/draw.h"
+#include "core/legality.h"
+#include "core/makemove.h"
+#include "core/movegen.h"
+#include "core/notation.h"
+#include "core/printer.h"
+#include "interface/board_display.h"
+#include "interface/cmd_protocol.h"
+#include "interface/cmd_settings.h"
+#include "interface/commands.h"
+#include "interface/display.h"
+#include "interface/game.h"
+#include "interface/input.h"
+#include "search/format.h"
+#include "search/iterate.h"
+#include "search/ponder.h"
+#include "search/timecontrol.h"
+
 BoardState game_position_copy;
 int game_has_moves = 0;
 int opponent_turn_start = 0;
@@ -13,3 +40,277 @@ int engine_side = 0;
 int predicted = 0;
 int moves_since_book = 0;
 char bk_reply_text[16] = "";
+
+namespace {
+
+// Pondering results of ThinkOnOpponentTime.
+constexpr int kNoPondering = 0;
+constexpr int kPonderHitFinished = 1;
+constexpr int kPonderEnded = 2;
+constexpr int kPonderLineWaiting = 3;
+
+constexpr int kMatedScore = -32767;
+constexpr int kMatesNowScore = 32766;
+
+const char* SideName(int side) { return side ? "White" : "Black"; }
+
+// A claim line between the highlight and the normal colour.
+void PrintClaim(const char* text) {
+  SetHighlightTextColour();
+  PrintForClass(kShowGeneral, "%s\n", text);
+  SetNormalTextColour();
+}
+
+// Tests the game position for the three draw claims; `after_my_move` chooses the
+// engine's texts. Answers the score a claim gives, or `score` unchanged.
+int ClaimDraws(SearchContext* ctx, int score, bool after_my_move) {
+  int claim = ClassifyDrawClaim(ctx);
+  if (claim == 1) {
+    PrintClaim(after_my_move ? "I claim a draw by 3-fold repetition after my move."
+                             : "I claim a draw by 3-fold repetition.");
+    score = side_draw_score[wtm];
+    if (xboard_mode) PrintForClass(kShowAlways, "%s", kResultRepetition);
+  }
+  if (ClassifyDrawClaim(ctx) == 2) {
+    PrintClaim(after_my_move ? "I claim a draw by the 50 move rule after my move."
+                             : "I claim a draw by the 50 move rule.");
+    score = side_draw_score[wtm];
+    if (xboard_mode) PrintForClass(kShowAlways, "%s", kResultFiftyMoves);
+  }
+  if (ClassifyMaterialDraw(&ctx->current_board, last_move_score) == 2) {
+    PrintClaim(after_my_move ? "I claim a draw due to insufficient material after my move."
+                             : "I claim a draw due to insufficient material.");
+    if (xboard_mode) PrintForClass(kShowAlways, "%s", kResultMaterial);
+  }
+  return score;
+}
+
+// Reads one line of the opponent's turn into input_line; the end of standard input
+// runs "end".
+void ReadTurnLine(SearchContext* ctx) {
+  if (!xboard_mode && !ics_mode) {
+    std::printf("%s(%d): ", SideName(wtm), game_move_number);
+    std::fflush(stdout);
+  }
+  bool from_stdin = command_input == stdin;
+  int got = ReadInputLine(1, input_line);
+  if (log_stream != nullptr) {
+    std::fprintf(log_stream, "%s(%d): %s\n", SideName(wtm), game_move_number, input_line);
+    std::fflush(log_stream);
+  }
+  if (got < 0 && from_stdin) {
+    std::snprintf(input_line, sizeof input_line, "end");
+    ExecuteCommand(ctx);
+    std::exit(0);  // "end" does not return; this only guards a table without it
+  }
+}
+
+// Obtains the opponent's action: answers a move, or 0 when the interpreter asked the
+// engine to think now. `score` receives a ponder result's score.
+PackedMove ObtainOpponentMove(SearchContext* ctx, int* pondering, int* score) {
+  for (;;) {
+    if (*pondering != kPonderEnded) *pondering = kNoPondering;
+    if (pending_ping) {
+      PrintForClass(kShowAlways, "pong %d\n", pending_ping);
+      pending_ping = 0;
+    }
+    game_position_copy = ctx->current_board;
+    if (*pondering != kPonderEnded && !(game_move_number == 1 && wtm)) *pondering = ThinkOnOpponentTime(wtm);
+    if (*pondering == kPonderHitFinished) {
+      *score = root_search_value;
+      return ponder_move;
+    }
+    if (*pondering == kPonderEnded) *score = ponder_search_score;
+    if (*pondering != kPonderLineWaiting) ReadTurnLine(ctx);
+    opponent_move_time = GetClockTime(1);
+    int result = ExecuteCommand(ctx);
+    if (result == kNotACommand) {
+      SplitIntoWords(input_line, command_words, " \t;");
+      PackedMove move = ParseSanMove(ctx, command_words[0], 0, wtm, 0, 0);
+      if (move) return move;
+      continue;
+    }
+    ponder_outcome = 0;
+    if (result == kAbortSearch) *pondering = kNoPondering;
+    if (result == kThinkNow) return 0;
+  }
+}
+
+void PlayOpponentMove(SearchContext* ctx, PackedMove move, int* score) {
+  RecordAndApplyMove(ctx, move);
+  game_has_moves = 1;
+  recent_opponent_move = move;
+  *score = ClaimDraws(ctx, *score, false);
+  wtm = !wtm;
+  if (wtm) game_move_number++;
+  int used = opponent_move_time - opponent_turn_start;
+  if (!force_mode) PrintForClass(kShowMoveTimes, "              time used: %s\n", FormatClockColumn(used));
+  ChargeClockTime(used, 1);
+}
+
+void AnnounceGameEnd(int score) {
+  game_is_over = 1;
+  if (score == kMatedScore) {
+    PrintForClass(kShowAlways, "%s", wtm ? kResultBlackMates : kResultWhiteMates);
+  } else if (xboard_mode) {
+    PrintForClass(kShowAlways, "%s", kResultStalemate);
+  } else {
+    SetHighlightTextColour();
+    PrintForClass(kShowGeneral, "stalemate\n");
+    SetNormalTextColour();
+  }
+}
+
+void PrintEngineMove(const char* text) {
+  if (xboard_mode) {
+    if (log_stream != nullptr) {
+      std::fprintf(log_stream, "%s(%d): %s\n", SideName(wtm), game_move_number, text);
+      std::fflush(log_stream);
+    }
+    std::printf("move %s\n", text);
+    std::fflush(stdout);
+  } else if (ics_mode) {
+    PrintForClass(kShowGeneral, "*%s\n", text);
+  } else {
+    PrintForClass(kShowGeneral, "\n");
+    SetHighlightTextColour();
+    if (!wtm && alarm_character) {
+      std::putchar(alarm_character);
+      std::fflush(stdout);
+    }
+    PrintForClass(kShowGeneral, "%s(%d): %s ", SideName(wtm), game_move_number, text);
+    SetNormalTextColour();
+    PrintForClass(kShowGeneral, "\n");
+  }
+}
+
+// Keeps the line's second move as the move to ponder on when it is legal for the
+// opponent, and shifts the line two moves to the front.
+void KeepPonderMove(SearchContext* ctx) {
+  if (saved_line.pathl > 1 && IsMoveLegal(ctx, 0, !wtm, saved_line.moves[2])) {
+    ponder_move = saved_line.moves[2];
+    for (int p = 1; p + 2 < 65; p++) saved_line.moves[p] = saved_line.moves[p + 2];
+    int length = saved_line.pathl - 2;
+    saved_line.pathl = length > 0 ? length : 0;
+    int depth = saved_line.found_depth - 2;
+    if (depth > saved_line.pathl) depth = saved_line.pathl;
+    saved_line.found_depth = saved_line.pathl == 0 || depth < 0 ? 0 : depth;
+  } else {
+    saved_line.pathl = 0;
+    saved_line.found_depth = 0;
+    ponder_move = 0;
+  }
+}
+
+// Tests the draw claims that the engine's move brings, on the scratch ply.
+int ClaimDrawsAfterMyMove(SearchContext* ctx, PackedMove move, int score) {
+  ctx->ply_state[kScratchPly] = ctx->ply_state[0];
+  ApplyMove(ctx, kScratchPly, move, wtm);
+  bool pushed = ctx->seen_keys_top + 1 < kSeenKeysSize;
+  if (pushed) ctx->seen_keys[++ctx->seen_keys_top] = ctx->current_board.hash_key;
+  score = ClaimDraws(ctx, score, true);
+  if (pushed) ctx->seen_keys_top--;
+  RetractMove(ctx, kScratchPly, move, wtm);
+  return score;
+}
+
+void PlayEngineMove(SearchContext* ctx, int pondering, int score) {
+  engine_side = wtm;
+  bool was_predicted = pondering == kPonderHitFinished ||
+                       (pondering == kPonderEnded && recent_opponent_move == ponder_move);
+  if (pondering == kPonderEnded && recent_opponent_move == ponder_move) predicted++;
+  ponder_move = 0;
+  searching_own_move = 1;
+  if (!was_predicted) {
+    saved_line.pathl = 0;
+    saved_line.found_depth = 0;
+    std::snprintf(book_candidates_text, sizeof book_candidates_text, "n/a");
+    game_position_copy = ctx->current_board;
+    ctx->ply_state[1] = ctx->ply_state[0];
+    score = RunDeepeningLoop(wtm, 1, 0);
+  }
+  saved_line = ctx->ply_lines[0];
+  previous_search_score = score;
+  if (score > kMateThreshold || score < -kMateThreshold) mate_score_seen = score;
+  searching_own_move = 0;
+
+  if (saved_line.pathl == 0) {
+    AnnounceGameEnd(score);
+  } else {
+    PackedMove move = saved_line.moves[1];
+    if (score > kMateThreshold && score < kMatesNowScore) {
+      PrintForClass(kShowGeneral, "\nmate in %d moves.\n\n", (32768 - score) / 2);
+    } else if (score < -kMateThreshold && score > kMatedScore) {
+      PrintForClass(kShowGeneral, "\nmated in %d moves.\n\n", (score + 32768) / 2);
+    }
+    score = ClaimDrawsAfterMyMove(ctx, move, score);
+    DecideDrawOfferOrResign(ctx, score);
+    char text[32];
+    std::snprintf(text, sizeof text, "%s", FormatMoveText(ctx, move, 0, wtm));
+    PrintEngineMove(text);
+    if (score == kMatesNowScore) PrintForClass(kShowAlways, "%s", wtm ? kResultWhiteMates : kResultBlackMates);
+    int used = search_end_time - move_start_time;
+    PrintForClass(kShowMoveTimes, "              time used: %s\n", FormatClockColumn(used));
+    ChargeClockTime(used, 0);
+    WriteRecordSlot(CurrentRecordSlot(), text);
+    StorePositionLesson(wtm, last_move_score, score);
+    last_move_score = score;
+    ApplyRootMove(ctx, move, wtm);
+    game_has_moves = 1;
+    if (log_stream != nullptr && move_time_target > 300) PrintBoardDiagram(log_stream, ctx->current_board);
+    KeepPonderMove(ctx);
+  }
+
+  wtm = !wtm;
+  if (last_move_from_book) {
+    moves_since_book = 0;
+    predicted++;
+    if (ponder_move) std::snprintf(bk_reply_text, sizeof bk_reply_text, "%s", FormatMoveText(ctx, ponder_move, 0, wtm));
+  } else {
+    moves_since_book++;
+  }
+  if (wtm) game_move_number++;
+  CheckPositionConsistency(ctx, 0, 0, "Main(2)");
+  if (moves_since_book) LearnBook(wtm, previous_search_score, saved_line.found_depth + 2, 0, 0);
+  if (score > 32568 || score < -32568) {
+    int value = engine_side ? 300 : -300;
+    LearnBook(wtm, score < 0 ? -value : value, 0, 1, 2);
+  }
+  for (int i = 0; i < 4096; i++) {
+    ctx->white_history[i] >>= 8;
+    ctx->black_history[i] >>= 8;
+  }
+  if (tournament_mode) {
+    std::snprintf(input_line, sizeof input_line, "clock");
+    ExecuteCommand(ctx);
+    PrintForClass(kShowGeneral, "if clocks are wrong, use 'clock' command to adjust them\n");
+  }
+}
+
+void RunTurn(SearchContext* ctx) {
+  if (new_game_pending) BeginNextGame(0);
+  opponent_turn_start = GetClockTime(1);
+  ponder_outcome = 0;
+  int pondering = kNoPondering;
+  int score = 0;
+  if (xboard_mode && !protover_2) {
+    protover_2 = 1;
+    PrintForClass(kShowGeneral, "feature done=1\n");
+  }
+  PackedMove move = ObtainOpponentMove(ctx, &pondering, &score);
+  if (move) {
+    PlayOpponentMove(ctx, move, &score);
+  } else {
+    ctx->ply_state[1] = ctx->ply_state[0];
+    pondering = kNoPondering;
+  }
+  CheckPositionConsistency(ctx, 0, move, "Main(1)");
+  if (force_mode) return;
+  PlayEngineMove(ctx, pondering, score);
+}
+
+}  // namespace
+
+void RunMainLoop(SearchContext* ctx) {
+  for (;;) RunTurn(ctx);
+}

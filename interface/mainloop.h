@@ -20,3 +20,6 @@ extern int engine_side;                // the side the engine played last: 1 Whi
 extern int predicted;                  // opponent moves predicted in this game
 extern int moves_since_book;           // engine moves since the last book move
 extern char bk_reply_text[16];         // text of the expected reply after a book move ("bk")
+
+// Runs turns for ever.
+[[noreturn]] void RunMainLoop(SearchContext* ctx);

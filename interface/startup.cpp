@@ -1,5 +1,12 @@
 #include "interface/startup.h"
 
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "core/attacks.h"
 #include "core/bits.h"
 #include "core/board.h"
@@ -7,11 +14,204 @@
 #include "core/masks.h"
 #include "core/printer.h"
 #include "core/version.h"
+#include "interface/cmd_protocol.h"
+#include "interface/cmd_settings.h"
+#include "interface/commands.h"
+#include "interface/game.h"
+#include "interface/input.h"
+#include "interface/mainloop.h"
 #include "search/context.h"
 #include "search/eval/terms.h"
 #include "search/hash.h"
+#include "search/timecontrol.h"
 
-void InitEngine(int /*continue_game*/) {
+char bookpath[kPathSize] = ".";
+char logpath[kPathSize] = ".";
+char tbpath[kPathSize] = "./TB";
+char rc_directory[kPathSize] = ".";
+int log_number = 1;
+
+FILE* book_bin_file = nullptr;
+FILE* books_bin_file = nullptr;
+FILE* active_starter_book = nullptr;
+FILE* bookc_bin_file = nullptr;
+FILE* book_lrn_text_file = nullptr;
+FILE* position_bin_file = nullptr;
+FILE* position_lrn_text_file = nullptr;
+
+namespace {
+
+constexpr int kLastLogNumber = 300;
+
+std::string InDirectory(const char* directory, const char* name) { return std::string(directory) + "/" + name; }
+
+std::string NumberedFile(const char* kind, int number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%s.%03d", kind, number);
+  return InDirectory(logpath, name);
+}
+
+bool FileExists(const std::string& path) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  std::fclose(file);
+  return true;
+}
+
+void OpenBookFiles() {
+  std::string book = InDirectory(bookpath, "book.bin");
+  book_bin_file = std::fopen(book.c_str(), "rb+");
+  if (book_bin_file == nullptr) {
+    book_bin_file = std::fopen(book.c_str(), "rb");
+    if (book_bin_file != nullptr) {
+      PrintForClass(kShowGeneral, "unable to open book file [%s/book.bin] for \"write\".\n", bookpath);
+      PrintForClass(kShowGeneral, "learning is disabled\n");
+    } else {
+      PrintForClass(kShowGeneral, "unable to open book file [%s/book.bin].\n", bookpath);
+      PrintForClass(kShowGeneral, "book is disabled\n");
+    }
+  }
+  std::string starter = InDirectory(bookpath, "books.bin");
+  books_bin_file = std::fopen(starter.c_str(), "rb");
+  active_starter_book = books_bin_file;
+  if (books_bin_file == nullptr) PrintForClass(kShowGeneral, "unable to open book file [%s/books.bin].\n", bookpath);
+  std::string computer = InDirectory(bookpath, "bookc.bin");
+  bookc_bin_file = std::fopen(computer.c_str(), "rb");
+  if (bookc_bin_file != nullptr) PrintForClass(kShowGeneral, "found computer opening book file [%s/bookc.bin].\n", bookpath);
+  if (book_bin_file == nullptr) return;
+  // The last word of book.bin holds the builder's version in its upper 16 bits.
+  unsigned char word[4] = {};
+  bool read = std::fseek(book_bin_file, -4, SEEK_END) == 0 && std::fread(word, 1, 4, book_bin_file) == 4;
+  uint32_t version = read ? (word[0] | word[1] << 8 | word[2] << 16 | static_cast<uint32_t>(word[3]) << 24) : 0;
+  if ((version >> 16) < 17) {
+    PrintForClass(kShowAlways, "\nERROR!  book.bin not made by version 17.0 or later\n");
+    std::fclose(book_bin_file);
+    if (books_bin_file != nullptr) std::fclose(books_bin_file);
+    book_bin_file = books_bin_file = active_starter_book = nullptr;
+  }
+}
+
+void OpenLearningFiles() {
+  std::string lrn = InDirectory(bookpath, "book.lrn");
+  book_lrn_text_file = std::fopen(lrn.c_str(), "ab");
+  if (book_lrn_text_file == nullptr) {
+    PrintForClass(kShowGeneral, "unable to open book learning file [%s/book.lrn].\n", bookpath);
+    PrintForClass(kShowGeneral, "learning disabled.\n");
+    learning_flags &= ~(1 | 4);
+  }
+  if (!(learning_flags & 2)) return;
+  std::string bin = InDirectory(bookpath, "position.bin");
+  position_bin_file = std::fopen(bin.c_str(), "rb+");
+  if (position_bin_file != nullptr) {
+    std::fseek(position_bin_file, 0, SEEK_END);
+    if (std::ftell(position_bin_file) <= 0) {
+      std::fclose(position_bin_file);
+      position_bin_file = nullptr;
+    }
+  }
+  if (position_bin_file == nullptr) {
+    position_bin_file = std::fopen(bin.c_str(), "wb+");
+    if (position_bin_file != nullptr) {
+      // An empty header: no entries (0) and no last position (-1), little-endian.
+      const unsigned char header[8] = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+      std::fwrite(header, 1, sizeof header, position_bin_file);
+      std::fflush(position_bin_file);
+    } else {
+      PrintForClass(kShowGeneral, "unable to open position learning file [%s/position.bin].\n", bookpath);
+      PrintForClass(kShowGeneral, "learning disabled.\n");
+      learning_flags &= ~2;
+      return;
+    }
+  }
+  std::string text = InDirectory(bookpath, "position.lrn");
+  bool existed = FileExists(text);
+  position_lrn_text_file = std::fopen(text.c_str(), "ab");
+  if (position_lrn_text_file == nullptr) {
+    PrintForClass(kShowGeneral, "unable to open position learning file [%s/position.lrn].\n", bookpath);
+    PrintForClass(kShowGeneral, "learning disabled.\n");
+    learning_flags &= ~2;
+    return;
+  }
+  if (!existed) {
+    std::fputs("position\n", position_lrn_text_file);
+    std::fflush(position_lrn_text_file);
+  }
+}
+
+// The first number whose log file does not exist; kLastLogNumber + 1 when every
+// number up to the last is taken.
+int FindFirstFreeLogNumber() {
+  for (int n = 1; n <= kLastLogNumber; n++)
+    if (!FileExists(NumberedFile("log", n))) return n;
+  return kLastLogNumber + 1;
+}
+
+void OpenNewLogPair(int number) {
+  if (number > kLastLogNumber) {
+    // Never overwrite the files of a finished game.
+    PrintForClass(kShowAlways, "WARNING: log numbers 1 to %d are all in use in %s; no log or game file is kept.\n",
+                  kLastLogNumber, logpath);
+    log_number = kLastLogNumber;
+    return;
+  }
+  log_number = number;
+  log_stream = std::fopen(NumberedFile("log", number).c_str(), "wb");
+  game_record_file = std::fopen(NumberedFile("game", number).c_str(), "wb+");
+}
+
+void OpenLogFiles(int continue_game) {
+  int free_number = FindFirstFreeLogNumber();
+  if (continue_game) {
+    int last = free_number - 1;
+    FILE* log = last >= 1 ? std::fopen(NumberedFile("log", last).c_str(), "rb+") : nullptr;
+    FILE* game = last >= 1 ? std::fopen(NumberedFile("game", last).c_str(), "rb+") : nullptr;
+    if (log != nullptr && game != nullptr) {
+      std::fseek(log, 0, SEEK_END);  // the continued log grows at its end
+      log_number = last;
+      log_stream = log;
+      game_record_file = game;
+      std::snprintf(input_line, sizeof input_line, "read %s", NumberedFile("game", last).c_str());
+      ExecuteCommand(search_context);
+      return;
+    }
+    if (log != nullptr) std::fclose(log);
+    if (game != nullptr) std::fclose(game);
+    PrintForClass(kShowGeneral, "\nsorry.  nothing to continue.\n\n");
+  }
+  OpenNewLogPair(free_number);
+}
+
+// Runs one command-line argument as a command.
+void RunArgument(const char* argument) {
+  std::snprintf(input_line, sizeof input_line, "%s", argument);
+  if (ExecuteCommand(search_context) == kNotACommand) {
+    std::printf("ERROR \"%s\" is unknown command-line option\n", argument);
+    std::fflush(stdout);
+  }
+}
+
+void RunRcFile() {
+  std::string path = InDirectory(rc_directory, "tavrok.rc");
+  FILE* rc = std::fopen(path.c_str(), "rb");
+  if (rc == nullptr) return;
+  SwitchCommandStream(rc);
+  while (command_input != stdin) {
+    char line[kInputLineSize];
+    if (ReadInputLine(1, line) < 0) break;
+    std::memcpy(input_line, line, sizeof input_line);
+    if (ExecuteCommand(search_context) == kNotACommand) {
+      std::printf("ERROR \"%s\" is unknown rc-file option\n", line);
+      std::fflush(stdout);
+    }
+  }
+  RestoreStandardInput();
+}
+
+}  // namespace
+
+void SetPathSetting(char* setting, const char* text) { std::snprintf(setting, kPathSize, "%s", text); }
+
+void InitEngine(int continue_game) {
   BuildBitScanTables();
   BuildSquareMasks();
   BuildZobristKeys();
@@ -19,13 +219,62 @@ void InitEngine(int /*continue_game*/) {
   BuildPawnStructureMasks();
   BuildPawnRaceMasks();
   SetUpStartPosition(&search_context->ply_state[0]);
+  search_context->list_marks[1] = search_context->move_pool;
+  search_context->list_marks[2] = search_context->move_pool;
+  OpenBookFiles();
+  OpenLearningFiles();
+  OpenLogFiles(continue_game);
   AllocateHashTables();
   MirrorSquareTables();
 }
 
-int Main(int /*argc*/, char** /*argv*/) {
+int Main(int argc, char** argv) {
+  const std::pair<const char*, char*> directories[] = {{"TAVROK_BOOK_PATH", bookpath},
+                                                        {"TAVROK_LOG_PATH", logpath},
+                                                        {"TAVROK_TB_PATH", tbpath},
+                                                        {"TAVROK_RC_PATH", rc_directory}};
+  for (const auto& [name, setting] : directories)
+    if (const char* value = std::getenv(name)) SetPathSetting(setting, value);
+  if (std::getenv("TAVROK_XBOARD") != nullptr || (argc > 1 && std::strcmp(argv[1], "xboard") == 0))
+    PrintForClass(kShowAlways, "feature done=0\n");
   AllocateSearchContext();
-  InitEngine(0);
+  command_input = stdin;
+  AllocateCommandWords();
+
+  std::vector<bool> handled(argc, false);
+  int continue_game = 0;
+  for (int i = 1; i < argc; i++) {
+    if (std::strcmp(argv[i], "c") == 0) {
+      continue_game = 1;
+      handled[i] = true;
+    } else if (std::isdigit(static_cast<unsigned char>(argv[i][0])) && i + 1 < argc) {
+      control_moves = secondary_moves = std::atoi(argv[i]);
+      time_increment = 0;
+      control_time = engine_time_left = secondary_time = std::atoi(argv[i + 1]) * 6000;
+      handled[i] = handled[i + 1] = true;
+      i++;
+    } else if (std::strstr(argv[i], "path") != nullptr) {
+      RunArgument(argv[i]);
+      game_position_copy = search_context->current_board;
+      handled[i] = true;
+    }
+  }
+  InitEngine(continue_game);
+  for (int i = 1; i < argc; i++)
+    if (!handled[i]) RunArgument(argv[i]);
+  game_position_copy = search_context->current_board;
+  game_has_moves = 0;
+  RunRcFile();
   PrintForClass(kShowGeneral, "\nTavrok v%s\n\n", kVersionString);
-  return 0;
+  if (ics_mode) {
+    std::printf("*whisper Hello from Tavrok v%s!\n", kVersionString);
+    std::fflush(stdout);
+  }
+  BeginNextGame(1);
+  if (FileExists("tavrok.vtx")) {
+    PrintForClass(kShowAlways, "using default personality file \"tavrok.vtx\"\n");
+    std::snprintf(input_line, sizeof input_line, "personality load tavrok.vtx");
+    ExecuteCommand(search_context);
+  }
+  RunMainLoop(search_context);
 }

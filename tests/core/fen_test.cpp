@@ -7,6 +7,7 @@
 
 #include "core/bits.h"
 #include "core/keys.h"
+#include "core/makemove.h"
 #include "interface/mainloop.h"
 #include "position_helpers.h"
 
@@ -38,6 +39,39 @@ TEST(Fen, StartFenEqualsStartPosition) {
   EXPECT_EQ(search_context->seen_keys_top, 0);
   EXPECT_EQ(search_context->seen_keys[0], start.hash_key);
   EXPECT_EQ(wtm, 1);
+}
+
+TEST(Fen, SameKeysAsMakingTheMoves) {
+  // Each FEN names the position after the moves; a target no pawn can take is dropped
+  // by both routes.
+  const struct {
+    const char* fen;
+    PackedMove moves[4];
+  } cases[] = {
+      {"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3", {PackMove(E2, E4, kPawn)}},
+      {"rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6",
+       {PackMove(E2, E4, kPawn), PackMove(D7, D5, kPawn), PackMove(E4, E5, kPawn), PackMove(F7, F5, kPawn)}},
+      {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
+       {PackMove(G1, F3, kKnight), PackMove(G8, F6, kKnight), PackMove(F3, G1, kKnight), PackMove(F6, G8, kKnight)}},
+      {"rnbqkbnr/pppppppp/8/8/8/7N/PPPPPPPP/RNBQKBR1 w Qkq -", {PackMove(G1, H3, kKnight), PackMove(G8, H6, kKnight),
+                                                               PackMove(H1, G1, kRook), PackMove(H6, G8, kKnight)}},
+  };
+  for (const auto& c : cases) {
+    StandardStart();
+    int side = 1;
+    for (PackedMove m : c.moves) {
+      if (!m) break;
+      ApplyRootMove(search_context, m, side);
+      side = !side;
+    }
+    const BoardState played = search_context->current_board;
+    const PlyState played_state = search_context->ply_state[0];
+    ReadFenOutput(c.fen);
+    EXPECT_EQ(played.hash_key, search_context->current_board.hash_key) << c.fen;
+    EXPECT_EQ(played.pawn_hash_key, search_context->current_board.pawn_hash_key) << c.fen;
+    EXPECT_EQ(played_state.ep_square, search_context->ply_state[0].ep_square) << c.fen;
+    EXPECT_EQ(wtm, side) << c.fen;
+  }
 }
 
 TEST(Fen, FieldMessagesAndDefaults) {

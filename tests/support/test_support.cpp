@@ -10,6 +10,8 @@
 #include <sstream>
 #include <vector>
 
+#include "core/printer.h"
+#include "interface/input.h"
 #include "interface/startup.h"
 #include "search/context.h"
 
@@ -17,8 +19,17 @@ void EnsureEngineInitialised() {
   static bool done = false;
   if (done) return;
   done = true;
+  // Book, learning, log and game files go to a directory of the test's own.
+  std::string dir = MakeTempDir();
+  SetPathSetting(bookpath, dir.c_str());
+  SetPathSetting(logpath, dir.c_str());
   AllocateSearchContext();
+  AllocateCommandWords();
+  // The start-up reports (missing book files) are no part of any unit test's output.
+  int shown = display_class_mask;
+  display_class_mask = 0;
   InitEngine(0);
+  display_class_mask = shown;
 }
 
 std::string MakeTempDir() {

@@ -1,0 +1,27 @@
+// Clock and search-limit commands: the time control ("level", "time", "settc"), the
+// clocks ("clock", "otime", "timeleft", "tt"), the allowances ("operator", "surplus",
+// "usage"), time forfeits ("flag"), the limits of one search ("st", "sd", "depth",
+// "sn") and the words that let the engine move ("go", "move").
+// Each handler reads command_words and answers an interpreter result.
+#pragma once
+
+#include "search/context.h"
+
+extern int end_game_on_forfeit;  // "flag on": a forfeit reported by "otime" ends the game
+
+int RunGoCommand(SearchContext* ctx);
+int RunLevelCommand(SearchContext* ctx);
+int RunTimeCommand(SearchContext* ctx);
+int RunOtimeCommand(SearchContext* ctx);
+int RunTimeleftCommand(SearchContext* ctx);
+int RunSettcCommand(SearchContext* ctx);
+int RunClockCommand(SearchContext* ctx);
+int RunTtCommand(SearchContext* ctx);
+int RunOperatorCommand(SearchContext* ctx);
+int RunSurplusCommand(SearchContext* ctx);
+int RunUsageCommand(SearchContext* ctx);
+int RunFlagCommand(SearchContext* ctx);
+int RunStCommand(SearchContext* ctx);
+int RunSdCommand(SearchContext* ctx);
+int RunDepthCommand(SearchContext* ctx);
+int RunSnCommand(SearchContext* ctx);

@@ -1,0 +1,3 @@
+#include "interface/cmd_tables.h"
+
+int tb_cache_bytes = 1048576;

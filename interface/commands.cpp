@@ -1,0 +1,241 @@
+#include "interface/commands.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+#include "interface/cmd_clock.h"
+#include "interface/cmd_eval.h"
+#include "interface/cmd_files.h"
+#include "interface/cmd_game.h"
+#include "interface/cmd_protocol.h"
+#include "interface/cmd_settings.h"
+#include "interface/input.h"
+#include "interface/pgn.h"
+#include "interface/perft.h"
+#include "interface/words.h"
+
+namespace {
+
+enum class Match : uint8_t {
+  kPrefix,            // the typed word equals the command word or begins it
+  kExact,             // the typed word equals the command word
+  kPrefixNotEd,       // by prefix, but "ed" alone is not taken
+  kSecondWordCreate,  // any first word, the second word exactly "create"
+  kFenPosition,       // a first word with more than three '/': a position without "setboard"
+};
+
+enum class Busy : uint8_t {
+  kRuns,              // runs while a search is running
+  kRefused,           // answers 2 while a search is running
+  kAborts,            // answers 3 while a search is running
+  kRefusedAtConsole,  // refused while searching outside xboard and chess-server modes
+};
+
+struct CommandRow {
+  const char* word;
+  Match match;
+  Busy busy;
+  CommandHandler handler;  // null: the command's family is not built yet
+};
+
+using M = Match;
+using B = Busy;
+
+// The command words in dispatch order: the first row that matches wins.
+constexpr CommandRow kCommandTable[] = {
+    {".", M::kPrefix, B::kRuns, nullptr},
+    {"accepted", M::kPrefix, B::kRuns, nullptr},
+    {"adaptive", M::kPrefix, B::kRuns, nullptr},
+    {"alarm", M::kPrefix, B::kRuns, RunAlarmCommand},
+    {"analyze", M::kPrefix, B::kRefused, nullptr},
+    {"annotate", M::kPrefix, B::kRefused, nullptr},
+    {"annotateh", M::kPrefix, B::kRefused, nullptr},
+    {"annotatet", M::kPrefix, B::kRefused, nullptr},
+    {"ansi", M::kPrefix, B::kRuns, RunAnsiCommand},
+    {"asymmetry", M::kPrefix, B::kRuns, RunAsymmetryCommand},
+    {"batch", M::kPrefix, B::kRuns, RunBatchCommand},
+    {"beep", M::kPrefix, B::kRuns, nullptr},
+    {"bench", M::kPrefix, B::kRuns, nullptr},
+    {"bk", M::kPrefix, B::kRuns, nullptr},
+    {"white", M::kExact, B::kRefused, RunWhiteCommand},
+    {"black", M::kExact, B::kRefused, RunBlackCommand},
+    {"bogus", M::kPrefix, B::kRuns, nullptr},
+    {"bookw", M::kExact, B::kRuns, RunBookWeightsCommand},
+    {"book", M::kExact, B::kRuns, nullptr},
+    {"create", M::kSecondWordCreate, B::kRuns, nullptr},
+    {"channel", M::kPrefix, B::kRuns, nullptr},
+    {"cache", M::kPrefix, B::kRuns, nullptr},
+    {"clock", M::kPrefix, B::kRuns, RunClockCommand},
+    {"computer", M::kPrefix, B::kRuns, nullptr},
+    {"display", M::kPrefix, B::kRuns, RunDisplayCommand},
+    {"depth", M::kExact, B::kRuns, RunDepthCommand},
+    {"draw", M::kPrefix, B::kRuns, RunDrawCommand},
+    {"drawscore", M::kPrefix, B::kRuns, RunDrawscoreCommand},
+    {"easy", M::kPrefix, B::kRefused, RunEasyCommand},
+    {"echo", M::kPrefix, B::kRuns, RunIgnoredCommand},
+    {"title", M::kPrefix, B::kRuns, RunIgnoredCommand},
+    {"edit", M::kPrefixNotEd, B::kRefused, nullptr},
+    {"egtb", M::kPrefix, B::kRuns, nullptr},
+    {"end", M::kPrefix, B::kRuns, RunEndCommand},
+    {"quit", M::kPrefix, B::kRuns, RunEndCommand},
+    {"eot", M::kPrefix, B::kRuns, nullptr},
+    {"evaluation", M::kPrefix, B::kRuns, nullptr},
+    {"evtest", M::kPrefix, B::kRefused, nullptr},
+    {"exit", M::kPrefix, B::kRuns, RunExitCommand},
+    {"extensions", M::kPrefix, B::kRuns, RunExtensionsCommand},
+    {"flag", M::kExact, B::kRuns, RunFlagCommand},
+    {"flip", M::kPrefix, B::kRefused, nullptr},
+    {"flop", M::kPrefix, B::kRefused, nullptr},
+    {"force", M::kPrefix, B::kAborts, RunForceCommand},
+    {"go", M::kPrefix, B::kRefused, RunGoCommand},
+    {"move", M::kPrefix, B::kRefused, RunGoCommand},
+    {"history", M::kPrefix, B::kRuns, RunHistoryCommand},
+    {"hard", M::kPrefix, B::kRuns, RunHardCommand},
+    {"hash", M::kPrefix, B::kRefused, nullptr},
+    {"hashp", M::kPrefix, B::kRefused, nullptr},
+    {"help", M::kPrefix, B::kRuns, nullptr},
+    {"hint", M::kExact, B::kRuns, RunHintCommand},
+    {"ics", M::kPrefix, B::kRuns, nullptr},
+    {"import", M::kPrefix, B::kRefused, nullptr},
+    {"input", M::kPrefix, B::kRefused, RunInputCommand},
+    {"info", M::kPrefix, B::kRuns, RunInfoCommand},
+    {"kibitz", M::kPrefix, B::kRuns, nullptr},
+    {"learn", M::kPrefix, B::kRuns, RunLearnCommand},
+    {"level", M::kPrefix, B::kRuns, RunLevelCommand},
+    {"list", M::kPrefix, B::kRuns, nullptr},
+    {"load", M::kPrefix, B::kRefused, nullptr},
+    {"log", M::kPrefix, B::kRuns, nullptr},
+    {"mn", M::kPrefix, B::kRuns, RunMnCommand},
+    {"mode", M::kPrefix, B::kRuns, RunModeCommand},
+    {"name", M::kPrefix, B::kRuns, nullptr},
+    {"new", M::kPrefix, B::kAborts, RunNewCommand},
+    {"noise", M::kPrefix, B::kRuns, RunNoiseCommand},
+    {"operator", M::kPrefix, B::kRuns, RunOperatorCommand},
+    {"otime", M::kPrefix, B::kRuns, RunOtimeCommand},
+    {"output", M::kPrefix, B::kRuns, RunOutputCommand},
+    {"logpath", M::kPrefix, B::kRuns, nullptr},
+    {"perspath", M::kPrefix, B::kRuns, nullptr},
+    {"bookpath", M::kPrefix, B::kRuns, nullptr},
+    {"tbpath", M::kPrefix, B::kRuns, nullptr},
+    {"perf", M::kPrefix, B::kRefused, RunPerfCommand},
+    {"perft", M::kPrefix, B::kRefused, RunPerftCommand},
+    {"personality", M::kPrefix, B::kRuns, nullptr},
+    {"pgn", M::kPrefix, B::kRuns, nullptr},
+    {"ping", M::kExact, B::kRuns, nullptr},
+    {"playother", M::kExact, B::kRuns, RunPlayotherCommand},
+    {"ponder", M::kPrefix, B::kRefused, RunPonderCommand},
+    {"post", M::kExact, B::kRuns, RunPostCommand},
+    {"nopost", M::kExact, B::kRuns, RunNopostCommand},
+    {"protover", M::kExact, B::kRuns, nullptr},
+    {"random", M::kPrefix, B::kRuns, nullptr},
+    {"rating", M::kPrefix, B::kRuns, nullptr},
+    {"remove", M::kExact, B::kRefused, RunRemoveCommand},
+    {"reset", M::kPrefix, B::kRefused, RunResetCommand},
+    {"read", M::kPrefix, B::kRefused, RunReadCommand},
+    {"reada", M::kPrefix, B::kRefused, RunReadCommand},
+    {"rejected", M::kPrefix, B::kRuns, nullptr},
+    {"resign", M::kPrefix, B::kRuns, RunResignCommand},
+    {"result", M::kPrefix, B::kRuns, RunResultCommand},
+    {"savegame", M::kPrefix, B::kRuns, RunSavegameCommand},
+    {"savepos", M::kPrefix, B::kRuns, RunSaveposCommand},
+    {"search", M::kPrefix, B::kRefused, RunSearchCommand},
+    {"selective", M::kPrefix, B::kRuns, RunSelectiveCommand},
+    {"settc", M::kPrefix, B::kRefused, RunSettcCommand},
+    {"setboard", M::kPrefix, B::kRefused, RunSetboardCommand},
+    {"(position)", M::kFenPosition, B::kRefused, RunFenPositionCommand},
+    {"score", M::kPrefix, B::kRefused, RunScoreCommand},
+    {"sd", M::kPrefix, B::kRuns, RunSdCommand},
+    {"show", M::kPrefix, B::kRuns, RunShowCommand},
+    {"sn", M::kPrefix, B::kRuns, RunSnCommand},
+    {"speech", M::kPrefix, B::kRuns, RunSpeechCommand},
+    {"st", M::kExact, B::kRuns, RunStCommand},
+    {"store", M::kPrefix, B::kRefused, RunStoreCommand},
+    {"surplus", M::kPrefix, B::kRuns, RunSurplusCommand},
+    {"swindle", M::kPrefix, B::kRuns, RunSwindleCommand},
+    {"tags", M::kPrefix, B::kRuns, nullptr},
+    {"test", M::kPrefix, B::kRefused, nullptr},
+    {"time", M::kPrefix, B::kRefusedAtConsole, RunTimeCommand},
+    {"timeleft", M::kPrefix, B::kRuns, RunTimeleftCommand},
+    {"trace", M::kPrefix, B::kRuns, RunTraceCommand},
+    {"tt", M::kPrefix, B::kRuns, RunTtCommand},
+    {"undo", M::kExact, B::kRefused, RunUndoCommand},
+    {"usage", M::kPrefix, B::kRuns, RunUsageCommand},
+    {"variant", M::kPrefix, B::kRefused, nullptr},
+    {"whisper", M::kPrefix, B::kRuns, nullptr},
+    {"wild", M::kPrefix, B::kRuns, nullptr},
+    {"white", M::kPrefix, B::kRefused, RunWhiteCommand},
+    {"xboard", M::kPrefix, B::kRuns, nullptr},
+    {"winboard", M::kPrefix, B::kRuns, nullptr},
+    {"?", M::kPrefix, B::kRuns, nullptr},
+};
+static_assert(std::size(kCommandTable) == 124);
+
+bool RowMatches(const CommandRow& row) {
+  const char* typed = command_words[0];
+  switch (row.match) {
+    case Match::kPrefix:
+      return IsCommandAbbreviation(row.word, typed);
+    case Match::kExact:
+      return std::strcmp(row.word, typed) == 0;
+    case Match::kPrefixNotEd:
+      return std::strcmp(typed, "ed") != 0 && IsCommandAbbreviation(row.word, typed);
+    case Match::kSecondWordCreate:
+      return std::strcmp(command_words[1], "create") == 0;
+    case Match::kFenPosition:
+      return CountCharOccurrences(typed, '/') > 3;
+  }
+  return false;
+}
+
+bool IsBusyRefusal(Busy busy) {
+  switch (busy) {
+    case Busy::kRefused:
+      return true;
+    case Busy::kRefusedAtConsole:
+      return !xboard_mode && !ics_mode;
+    default:
+      return false;
+  }
+}
+
+const CommandRow* FindCommandRow() {
+  for (const CommandRow& row : kCommandTable)
+    if (RowMatches(row)) return &row;
+  return nullptr;
+}
+
+}  // namespace
+
+const char* LookUpCommandWord() {
+  const CommandRow* row = FindCommandRow();
+  return row ? row->word : nullptr;
+}
+
+int ExecuteCommand(SearchContext* ctx) {
+  const char* delimiters = CountCharOccurrences(input_line, '/') >= 7 ? " \t;=" : " \t;=/";
+  command_word_count = SplitIntoWords(input_line, command_words, delimiters);
+  if (command_word_count == 0) return kCommandDone;
+  if (command_words[0][0] == '#') return kCommandDone;
+  if (input_line[0] == '!') {
+    // Under a front end the line may come from a server, and a personality file may be
+    // chosen by an opponent's name: never hand those to the shell.
+    if (xboard_mode || ics_mode || personality_loading) return kCommandDone;
+    std::fflush(stdout);
+    int status = std::system(input_line + 1);
+    (void)status;
+    return kCommandDone;
+  }
+  const CommandRow* row = FindCommandRow();
+  if (row == nullptr) return kNotACommand;
+  bool searching = searching_own_move || ponder_search_active;
+  if (searching && row->busy == Busy::kAborts) return kAbortSearch;
+  if (searching && IsBusyRefusal(row->busy)) return kCommandRefused;
+  if (row->handler == nullptr) {
+    std::printf("Error (not available yet): %s\n", row->word);
+    std::fflush(stdout);
+    return kCommandDone;
+  }
+  return row->handler(ctx);
+}

@@ -1,0 +1,129 @@
+#include "interface/input.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/printer.h"
+#include "interface/poll.h"
+
+char* command_words[kMaxWords];
+int command_word_count = 0;
+char input_line[kInputLineSize];
+FILE* command_input = stdin;
+char pending_input[kInputLineSize];
+
+namespace {
+
+char stdin_pending[kInputLineSize];  // standard input's pending text while a file is read
+bool dropping_overlong_rest = false;  // the rest of a cut line is skipped up to its line end
+bool stdin_ended = false;
+
+// Copies `length` characters of pending_input as a line: the first carriage return
+// becomes a blank. Drops them (and one line feed after them) from the pending text.
+void DeliverPending(char* destination, size_t length, bool has_line_end) {
+  std::memcpy(destination, pending_input, length);
+  destination[length] = '\0';
+  if (char* cr = std::strchr(destination, '\r')) *cr = ' ';
+  size_t skip = length + (has_line_end ? 1 : 0);
+  std::memmove(pending_input, pending_input + skip, std::strlen(pending_input + skip) + 1);
+}
+
+// Appends the bytes read, skipping the rest of a line that was cut and turning NUL
+// bytes into blanks so the pending text stays one string. Never exceeds the buffer.
+void AppendToPending(const char* bytes, size_t count) {
+  size_t length = std::strlen(pending_input);
+  for (size_t i = 0; i < count && length < kInputLineSize - 1; i++) {
+    char c = bytes[i];
+    if (dropping_overlong_rest) {
+      if (c == '\n') dropping_overlong_rest = false;
+      continue;
+    }
+    pending_input[length++] = c == '\0' ? ' ' : c;
+  }
+  pending_input[length] = '\0';
+}
+
+// One unbuffered read of at most `room` bytes; repeated when interrupted. A read
+// error ends the process.
+ssize_t ReadOnce(char* buffer, size_t room) {
+  ssize_t n;
+  do {
+    n = read(fileno(command_input), buffer, room);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    PrintForClass(kShowAlways, "ERROR!  input I/O stream is unreadable, exiting.\n");
+    std::exit(1);
+  }
+  return n;
+}
+
+}  // namespace
+
+void AllocateCommandWords() {
+  if (command_words[0] != nullptr) return;
+  for (int i = 0; i < kMaxWords; i++) {
+    command_words[i] = new char[kWordSize];
+    command_words[i][0] = '\0';
+  }
+}
+
+int ReadInputLine(int blocking, char* destination) {
+  destination[0] = '\0';
+  for (;;) {
+    if (char* end = std::strchr(pending_input, '\n')) {
+      DeliverPending(destination, end - pending_input, true);
+      return 1;
+    }
+    size_t length = std::strlen(pending_input);
+    if (length >= kInputLineSize - 1) {  // a line too long: cut it here
+      DeliverPending(destination, length, false);
+      dropping_overlong_rest = true;
+      return 1;
+    }
+    bool from_stdin = command_input == stdin;
+    if (from_stdin && stdin_ended) return blocking ? -1 : 0;
+    if (!blocking && !IsInputWaiting()) return 0;
+    char chunk[kInputLineSize];
+    ssize_t n = ReadOnce(chunk, kInputLineSize - 1 - length);
+    if (n == 0) {
+      if (length > 0) {  // a last line without a line end
+        DeliverPending(destination, length, false);
+        return 1;
+      }
+      if (from_stdin)
+        stdin_ended = true;
+      else
+        RestoreStandardInput();
+      return blocking ? -1 : 0;
+    }
+    AppendToPending(chunk, static_cast<size_t>(n));
+    if (!blocking && !std::strchr(pending_input, '\n') && std::strlen(pending_input) < kInputLineSize - 1)
+      return 0;
+  }
+}
+
+void DiscardPendingInput() {
+  pending_input[0] = '\0';
+  dropping_overlong_rest = false;
+}
+
+void SwitchCommandStream(FILE* file) {
+  if (command_input == stdin)
+    std::memcpy(stdin_pending, pending_input, sizeof stdin_pending);
+  else
+    std::fclose(command_input);
+  command_input = file;
+  DiscardPendingInput();
+}
+
+void RestoreStandardInput() {
+  if (command_input == stdin) return;
+  std::fclose(command_input);
+  command_input = stdin;
+  std::memcpy(pending_input, stdin_pending, sizeof pending_input);
+  stdin_pending[0] = '\0';
+  dropping_overlong_rest = false;
+}

@@ -1,0 +1,65 @@
+// PGN reading and writing: the current game's tags, the token reader that splits a
+// PGN file into tag lines and move-text tokens (skipping comments, variations, move
+// numbers and glyphs), the routines that turn tokens and plain words into moves, and
+// the "savegame" writer.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "core/types.h"
+#include "search/context.h"
+
+// The current game's tags, each a NUL-terminated text cut to its field.
+struct PgnTagSet {
+  char pgn_tag_event[32];
+  char pgn_tag_site[32];
+  char pgn_tag_date[32];
+  char pgn_tag_round[32];
+  char white_player_name[64];
+  char black_player_name[64];
+  char pgn_tag_result[32];
+  char pgn_tag_white_elo[32];
+  char pgn_tag_black_elo[32];
+};
+
+extern PgnTagSet pgn_tags;  // the current game's tags; readers, "pgn", "name", "go" and game ends change them
+
+// Token reader state, kept between calls for one file at a time.
+extern char pgn_line_buffer[512];  // the unread rest of the current line
+extern int pgn_line_number;        // lines read from the current file
+extern int pgn_in_move_text;       // 1 while tokens come from the rest of the current line
+extern int pgn_play_weight;        // the number after "play" in a comment following the last move token
+
+// Results of ScanPgnToken.
+inline constexpr int kPgnEnd = -1;       // end of the file
+inline constexpr int kPgnMoveToken = 0;  // a move-text token in input_line
+inline constexpr int kPgnTagLine = 1;    // a tag line in input_line
+inline constexpr int kPgnVariation = 2;  // mode 1: first word of a comment or variation
+
+// Without a file resets the reader and answers 0. Mode -2 answers pgn_line_number;
+// mode -1 drops the rest of the current line, then reads as mode 0; modes 0 and 1
+// deliver the next tag line or token in input_line (mode 1 also the first word of a
+// comment or variation).
+int ScanPgnToken(FILE* file, int mode);
+
+// The move a token names for `side` at `ply`: 0 when it is no move, -1 for "exit".
+int32_t ParseMoveToken(SearchContext* ctx, const char* token, int ply, int side);
+
+// Reads blank-delimited words of a plain text file until one is a move for `side`
+// at ply 0. A word that is no move answers 0 when `stop_at_non_move` is set. "exit"
+// and the end of the file answer -1.
+int32_t ReadMoveFromFile(SearchContext* ctx, FILE* file, int side, int stop_at_non_move);
+
+// 1 for "0-0" and "0-0-0", also with a "+" or "#" after them.
+int IsDigitCastlingText(const char* text);
+
+// 1 for the words that stand for a side giving up its turn: "pass" and "--".
+int IsPassText(const char* text);
+
+// The six-field FEN of a stored start text (placement, side, castling or "-",
+// en passant or "-", and the two counters 0 and 1) into `out`.
+void FormatSixFieldFen(const char* start_text, char* out, size_t out_size);
+
+// "savegame" [file]: writes the current game as PGN.
+int RunSavegameCommand(SearchContext* ctx);

@@ -1,0 +1,33 @@
+#include "interface/poll.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "interface/cmd_protocol.h"
+#include "interface/cmd_settings.h"
+#include "interface/input.h"
+
+int IsDescriptorReadable(int fd) {
+  pollfd probe{};
+  probe.fd = fd;
+  probe.events = POLLIN;
+  int ready;
+  do {
+    ready = poll(&probe, 1, 0);
+  } while (ready < 0 && errno == EINTR);
+  if (ready <= 0) return 0;
+  return (probe.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+bool IsStandardInputTerminal() { return isatty(0) == 1; }
+bool IsStandardOutputTerminal() { return isatty(1) == 1; }
+
+int IsInputWaiting() {
+  if (!xboard_mode && !ics_mode && !IsStandardInputTerminal()) return 0;
+  if (batch_mode) return 0;
+  if (std::strchr(pending_input, '\n')) return 1;
+  return IsDescriptorReadable(0);
+}

@@ -1,0 +1,218 @@
+#include "interface/game.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "core/board.h"
+#include "interface/mainloop.h"
+#include "interface/pgn.h"
+#include "search/iterate.h"
+#include "search/timecontrol.h"
+#include "support/test_support.h"
+
+namespace {
+
+TEST(ClockText, ParsesMinutesAndSeconds) {
+  const std::pair<const char*, int> cases[] = {
+      {"1:30", 90}, {"90", 90}, {"2:0:0", 7200}, {"0:30", 30}, {"", 0}, {"5", 5}, {":5", 5},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(ParseClockText(text), expected) << text;
+}
+
+TEST(ClockText, ReportsEachIllegalCharacterAndSkipsIt) {
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(ParseClockText("9a"), 9);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "illegal character in time, please re-enter\n");
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(ParseClockText("1x:3y0"), 90);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "illegal character in time, please re-enter\nillegal character in time, please re-enter\n");
+}
+
+TEST(ClockText, HugeTextsSaturateSoCallersCanScaleThem) {
+  const char* cases[] = {"99999999999999999999", "999999:99999999:9999", "4294967296"};
+  for (const char* text : cases) {
+    int value = ParseClockText(text);
+    EXPECT_GT(value, 0) << text;
+    EXPECT_LE(static_cast<long long>(value) * 6000, INT_MAX) << text;
+  }
+}
+
+TEST(SignedByteSettings, AreClampedNotWrapped) {
+  const std::pair<int, int> cases[] = {{0, 0}, {9, 9}, {127, 127}, {128, 127}, {200, 127},
+                                       {100000, 127}, {-5, -5}, {-129, -128}, {-100000, -128}};
+  for (const auto& [value, expected] : cases) EXPECT_EQ(ClampToSignedByte(value), expected) << value;
+}
+
+// A game record in a temporary file for the duration of a test.
+struct RecordFixture : testing::Test {
+  FILE* saved = nullptr;
+  void SetUp() override {
+    EnsureEngineInitialised();
+    saved = game_record_file;
+    game_record_file = std::tmpfile();
+    wtm = 1;
+    game_move_number = 1;
+  }
+  void TearDown() override {
+    std::fclose(game_record_file);
+    game_record_file = saved;
+    wtm = 1;
+    game_move_number = 1;
+  }
+  std::string FileText() {
+    std::string text;
+    std::fseek(game_record_file, 0, SEEK_SET);
+    for (int c; (c = std::fgetc(game_record_file)) != EOF;) text += static_cast<char>(c);
+    return text;
+  }
+};
+
+TEST_F(RecordFixture, SlotsAreTenBytesAndReadBackAsWords) {
+  WriteRecordSlot(0, "e4");
+  WriteRecordSlot(2, "Nf3");
+  WriteRecordSlot(1, "e5");
+  char word[16];
+  // a read right after a write must see what was written
+  ASSERT_TRUE(ReadRecordSlot(1, word, sizeof word));
+  EXPECT_STREQ(word, "e5");
+  WriteRecordSlot(1, "c5");
+  ASSERT_TRUE(ReadRecordSlot(1, word, sizeof word));
+  EXPECT_STREQ(word, "c5");
+  EXPECT_EQ(FileText(), "       e4\n       c5\n      Nf3\n");
+  EXPECT_FALSE(ReadRecordSlot(3, word, sizeof word));
+  EXPECT_STREQ(word, "");
+}
+
+TEST_F(RecordFixture, PassingTheTurnAndTakingThePassBack) {
+  // White passes at move 1: "pass" in slot 0, Black to move at move 1.
+  ToggleSideToMove();
+  EXPECT_EQ(wtm, 0);
+  EXPECT_EQ(game_move_number, 1);
+  EXPECT_EQ(FileText(), "     pass\n");
+  // Black passes back: the pass just before is taken back instead.
+  ToggleSideToMove();
+  EXPECT_EQ(wtm, 1);
+  EXPECT_EQ(game_move_number, 1);
+  // Black to move at move 3 passes: "pass" in slot 5, White to move at move 4.
+  wtm = 0;
+  game_move_number = 3;
+  ToggleSideToMove();
+  EXPECT_EQ(wtm, 1);
+  EXPECT_EQ(game_move_number, 4);
+  char word[16];
+  ASSERT_TRUE(ReadRecordSlot(5, word, sizeof word));
+  EXPECT_STREQ(word, "pass");
+  ToggleSideToMove();
+  EXPECT_EQ(wtm, 0);
+  EXPECT_EQ(game_move_number, 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The resignation and draw-offer state, saved and restored around each test.
+struct VerdictFixture : testing::Test {
+  int saved_increment = 0, saved_opponent = 0, saved_side = 0, saved_moves = 0;
+  int8_t saved_threshold = 0, saved_count = 0, saved_draw_count = 0;
+  void SetUp() override {
+    EnsureEngineInitialised();
+    SetUpStartPosition(&search_context->ply_state[0]);
+    saved_increment = time_increment;
+    saved_opponent = opponent_time_left;
+    saved_side = engine_side;
+    saved_moves = moves_since_book;
+    saved_threshold = resign_threshold;
+    saved_count = resign_count;
+    saved_draw_count = draw_count;
+    time_increment = 0;
+    opponent_time_left = 180000;
+    engine_side = 1;
+    moves_since_book = 0;
+    resign_threshold = 9;
+    resign_count = 3;
+    resign_counter = 0;
+    draw_counter = 0;
+    side_draw_score[0] = side_draw_score[1] = 0;
+  }
+  void TearDown() override {
+    time_increment = saved_increment;
+    opponent_time_left = saved_opponent;
+    engine_side = saved_side;
+    moves_since_book = saved_moves;
+    resign_threshold = saved_threshold;
+    resign_count = saved_count;
+    draw_count = saved_draw_count;
+    resign_counter = 0;
+    draw_counter = 0;
+    game_is_over = 0;
+  }
+  std::string Decide(int score) {
+    testing::internal::CaptureStdout();
+    DecideDrawOfferOrResign(search_context, score);
+    return testing::internal::GetCapturedStdout();
+  }
+};
+
+TEST_F(VerdictFixture, ResignsAfterTheCountOfLostSearches) {
+  struct Row {
+    int score;
+    int counter_after;
+  };
+  // A near mate counts, a distant mate and a fair score clear the count.
+  const Row rows[] = {{-1000, 1}, {-32760, 2}, {-32600, 0}, {-901, 1}, {-900, 0}, {-5000, 1}, {-5000, 2}};
+  for (const Row& row : rows) {
+    EXPECT_EQ(Decide(row.score), "") << row.score;
+    EXPECT_EQ(resign_counter, row.counter_after) << row.score;
+  }
+  std::string out = Decide(-5000);
+  EXPECT_NE(out.find("0-1 {White resigns}\n"), std::string::npos) << out;
+  EXPECT_STREQ(pgn_tags.pgn_tag_result, "0-1");
+  EXPECT_EQ(game_is_over, 1);
+}
+
+TEST_F(VerdictFixture, BlackResignsWithTheOtherResult) {
+  engine_side = 0;
+  resign_count = 1;
+  std::string out = Decide(-2000);
+  EXPECT_NE(out.find("1-0 {Black resigns}\n"), std::string::npos) << out;
+  EXPECT_STREQ(pgn_tags.pgn_tag_result, "1-0");
+}
+
+TEST_F(VerdictFixture, NoVerdictWhenTheOpponentsClockCannotMatter) {
+  resign_count = 1;
+  opponent_time_left = 2999;
+  time_increment = 200;
+  EXPECT_EQ(Decide(-5000), "");
+  EXPECT_EQ(resign_counter, 0);
+  time_increment = 201;
+  EXPECT_NE(Decide(-5000).find("resigns"), std::string::npos);
+}
+
+TEST_F(VerdictFixture, ZeroThresholdNeverResigns) {
+  resign_threshold = 0;
+  resign_count = 1;
+  EXPECT_EQ(Decide(-32760), "");
+}
+
+TEST_F(VerdictFixture, OffersADrawAfterTheCountOfDrawishSearches) {
+  draw_count = 2;
+  moves_since_book = 4;
+  EXPECT_EQ(Decide(1), "");
+  EXPECT_EQ(draw_counter, 1);
+  EXPECT_EQ(Decide(50), "");
+  EXPECT_EQ(draw_counter, 0);
+  EXPECT_EQ(Decide(-1), "");
+  EXPECT_NE(Decide(0).find("\nI offer a draw.\n\n"), std::string::npos);
+  EXPECT_EQ(draw_counter, 0);
+  moves_since_book = 3;
+  EXPECT_EQ(Decide(0), "");
+  EXPECT_EQ(draw_counter, 0);
+}
+
+}  // namespace
