@@ -168,9 +168,9 @@ int RunOtimeCommand(SearchContext* /*ctx*/) {
   LogTimeRemaining("opponent", opponent_time_left);
   if (xboard_mode && end_game_on_forfeit && opponent_time_left <= 1) {
     if (engine_side)
-      PrintForClass(kShowGeneral, "1-0 {Black ran out of time}\n");
+      PrintForClass(kShowAlways, "%s", kResultBlackOutOfTime);
     else
-      PrintForClass(kShowGeneral, "0-1 {White ran out of time}\n");
+      PrintForClass(kShowAlways, "%s", kResultWhiteOutOfTime);
   }
   return kCommandDone;
 }

@@ -28,10 +28,6 @@ namespace {
 
 const char* Word(int i) { return command_words[i]; }
 
-void SetResult(const char* result) {
-  std::snprintf(pgn_tags.pgn_tag_result, sizeof pgn_tags.pgn_tag_result, "%s", result);
-}
-
 bool ReadingFromStandardInput() { return command_input == stdin; }
 
 // The steps "setboard" and a bare position share, with the position's words.
@@ -276,7 +272,7 @@ int RunResultCommand(SearchContext* /*ctx*/) {
   } results[] = {{"1-0", 300}, {"0-1", -300}, {"1/2-1/2", 0}};
   for (const auto& r : results) {
     if (std::strcmp(Word(1), r.text) == 0) {
-      SetResult(r.text);
+      SetPgnResult(r.text);
       LearnBook(wtm, r.white_value, 0, 1, 2);
     }
   }
@@ -287,7 +283,7 @@ int RunResignCommand(SearchContext* /*ctx*/) {
   if (command_word_count < 2) {
     const char* result = engine_side ? "1-0" : "0-1";
     PrintForClass(kShowAlways, "result %s\n", result);
-    SetResult(result);
+    SetPgnResult(result);
     return kCommandDone;
   }
   // A threshold below 0 would resign while ahead; both settings saturate.

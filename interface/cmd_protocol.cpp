@@ -1,21 +1,321 @@
 #include "interface/cmd_protocol.h"
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "book/bookchoice.h"
+#include "core/board.h"
+#include "core/printer.h"
+#include "core/version.h"
+#include "interface/cmd_settings.h"
+#include "interface/commands.h"
+#include "interface/game.h"
+#include "interface/input.h"
+#include "interface/mainloop.h"
+#include "interface/pgn.h"
+#include "interface/startup.h"
+#include "search/eval/terms.h"
+#include "search/iterate.h"
+#include "search/timecontrol.h"
+
 int xboard_mode = 0;
 int protover_2 = 0;
 int ics_mode = 0;
 int pending_ping = 0;
-int opponent_is_computer = 0;
+int ping_pending = 0;
 int show_thinking = 0;
 int kibitz_level = 0;
 int ics_channel = 0;
 char ics_channel_title[32] = "";
+int opponent_is_computer = 0;
+int own_rating = 2500;
+int opponent_rating = 2300;
+
+namespace {
+
+// Texts of the pings not yet answered, in arrival order. The number is kept as
+// typed, so that any "ping N" gets back exactly "pong N".
+std::vector<std::string> waiting_pings;
+
+const char* Word(int i) { return command_words[i]; }
+
+// The player lists of "list" are not built yet: every list is empty, so no name
+// is found in any of them. Answers the slot of `name` in list `kind`, or -1.
+enum PlayerList { kBlockerList, kAutoKibitzList, kComputerList, kGmList, kImList, kSpecialPlayerList };
+int FindPlayerListSlot(PlayerList /*kind*/, const char* /*name*/) { return -1; }
+
+// Copies at most size - 1 characters of `text`; longer texts are cut.
+void CopyText(char* destination, size_t size, const char* text) {
+  size_t length = std::strlen(text);
+  if (length >= size) length = size - 1;
+  std::memcpy(destination, text, length);
+  destination[length] = '\0';
+}
+
+}  // namespace
+
+void SendPendingPongs() {
+  if (!ping_pending) return;
+  for (const std::string& number : waiting_pings) PrintForClass(kShowAlways, "pong %s\n", number.c_str());
+  waiting_pings.clear();
+  ping_pending = 0;
+  pending_ping = 0;
+}
+
+int RunXboardCommand(SearchContext* /*ctx*/) {
+  if (xboard_mode) return kCommandDone;
+  std::signal(SIGINT, SIG_IGN);
+  display_class_mask &= 3904;
+  xboard_mode = 1;
+  console_colours_enabled = 0;
+  std::printf("\n");
+  std::printf("tellicsnoalias set 1 Tavrok v%s\n", kVersionString);
+  std::printf("tellicsnoalias kibitz Hello from Tavrok v%s!\n", kVersionString);
+  std::fflush(stdout);
+  return kCommandDone;
+}
+
+int RunProtoverCommand(SearchContext* /*ctx*/) {
+  int version = std::atoi(Word(1));
+  if (version < 1 || version > 3) {
+    PrintForClass(kShowAlways, "ERROR, bogus xboard protocol version received.\n");
+    return kCommandDone;
+  }
+  if (version == 1) return kCommandDone;
+  PrintForClass(kShowAlways, "feature ping=1 setboard=1 san=1 time=1 draw=1\n");
+  PrintForClass(kShowAlways, "feature sigint=0 sigterm=0 reuse=1 analyze=1\n");
+  PrintForClass(kShowAlways, "feature myname=\"Tavrok-%s\" name=1\n", kVersionString);
+  PrintForClass(kShowAlways, "feature playother=1 colors=0\n");
+  PrintForClass(kShowAlways, "feature variants=\"normal,nocastle\"\n");
+  PrintForClass(kShowAlways, "feature done=1\n");
+  protover_2 = 1;
+  return kCommandDone;
+}
+
+int RunAcceptedCommand(SearchContext* /*ctx*/) { return kCommandDone; }
+
+int RunRejectedCommand(SearchContext* /*ctx*/) {
+  PrintForClass(kShowAlways, "ERROR.  feature %s rejected by xboard\n", Word(1));
+  return kCommandDone;
+}
+
+int RunPingCommand(SearchContext* /*ctx*/) {
+  // While pondering the front end gets its answer at once; otherwise the answer
+  // follows the engine's current move (the main loop sends it before its next line).
+  if (ponder_search_active && !searching_own_move) {
+    PrintForClass(kShowAlways, "pong %s\n", Word(1));
+    return kCommandDone;
+  }
+  waiting_pings.emplace_back(Word(1));
+  pending_ping = std::atoi(Word(1));
+  ping_pending = 1;
+  return kCommandDone;
+}
 
 int RunPostCommand(SearchContext* /*ctx*/) {
   show_thinking = 1;
-  return 1;
+  return kCommandDone;
 }
 
 int RunNopostCommand(SearchContext* /*ctx*/) {
   show_thinking = 0;
-  return 1;
+  return kCommandDone;
+}
+
+int RunProgressCommand(SearchContext* /*ctx*/) {
+  if (!xboard_mode) return kNotACommand;
+  std::printf("stat01: 0 0 0 0 0\n");
+  std::fflush(stdout);
+  return kCommandDone;
+}
+
+int RunMoveNowCommand(SearchContext* /*ctx*/) { return kCommandDone; }
+
+int RunBookReplyCommand(SearchContext* /*ctx*/) {
+  std::printf("\t%s\n\n", bk_reply_text);
+  std::fflush(stdout);
+  return xboard_mode ? kCommandDone : kNotACommand;
+}
+
+int RunXboardIgnoredCommand(SearchContext* /*ctx*/) { return xboard_mode ? kCommandDone : kNotACommand; }
+
+int RunEotCommand(SearchContext* /*ctx*/) { return kCommandDone; }
+
+int RunVariantCommand(SearchContext* ctx) {
+  std::printf("command=[%s]\n", input_line);
+  std::fflush(stdout);
+  // The front end sends the variant right after "new": it names the game to be
+  // played and never asks the engine to move.
+  if (std::strcmp(Word(1), "nocastle") == 0) {
+    ctx->ply_state[0].white_castling = 0;
+    ctx->ply_state[0].black_castling = 0;
+    RebuildBoardState(&ctx->ply_state[0]);
+    saved_line.pathl = 0;
+    saved_line.found_depth = 0;
+  }
+  return kCommandDone;
+}
+
+int RunWildCommand(SearchContext* ctx) {
+  if (command_word_count < 2) {
+    std::printf("usage:  wild <value>\n");
+    return kCommandDone;
+  }
+  if (std::atoi(Word(1)) != 7) {
+    std::printf("sorry, only wild7 implemented at present\n");
+    return kCommandDone;
+  }
+  CopyText(input_line, sizeof input_line, "setboard 4k/5ppp/////PPP/3K/ w");
+  ExecuteCommand(ctx);
+  return kCommandDone;
+}
+
+int RunIcsCommand(SearchContext* /*ctx*/) {
+  ics_mode = 1;
+  display_class_mask &= 4063;
+  return kCommandDone;
+}
+
+int RunKibitzCommand(SearchContext* /*ctx*/) {
+  if (command_word_count < 2) {
+    std::printf("usage:  kibitz <level>\n");
+    return kCommandDone;
+  }
+  kibitz_level = std::atoi(Word(1));
+  return kCommandDone;
+}
+
+int RunWhisperCommand(SearchContext* /*ctx*/) {
+  if (command_word_count < 2) {
+    std::printf("usage:  whisper <level>\n");
+    return kCommandDone;
+  }
+  kibitz_level = std::atoi(Word(1)) + 16;
+  return kCommandDone;
+}
+
+int RunChannelCommand(SearchContext* /*ctx*/) {
+  command_word_count = SplitIntoWords(input_line, command_words, " \t;");
+  if (command_word_count < 2) {
+    std::printf("usage:  channel <n> [title]\n");
+    return kCommandDone;
+  }
+  int channel = std::atoi(Word(1));
+  if (channel) ics_channel = channel;
+  size_t length = 0;
+  for (const char* p = Word(2); *p && length + 1 < sizeof ics_channel_title; p++)
+    if (*p != '*') ics_channel_title[length++] = *p;
+  ics_channel_title[length] = '\0';
+  return kCommandDone;
+}
+
+int RunComputerCommand(SearchContext* /*ctx*/) {
+  PrintForClass(kShowGeneral, "playing a computer!\n");
+  opponent_is_computer = 1;
+  accept_draw_offers = 1;
+  book_width = 1;
+  resign_threshold = 9;
+  time_usage_adjust = 0;
+  active_starter_book = bookc_bin_file ? bookc_bin_file : books_bin_file;
+  return kCommandDone;
+}
+
+int RunRatingCommand(SearchContext* /*ctx*/) {
+  if (command_word_count < 3) {
+    std::printf("usage:  rating <tavrok> <opponent>\n");
+    return kCommandDone;
+  }
+  own_rating = std::atoi(Word(1));
+  opponent_rating = std::atoi(Word(2));
+  if (own_rating == 0 && opponent_rating == 0) {
+    own_rating = 2500;
+    opponent_rating = 2300;
+  }
+  if (opponent_is_computer) {
+    drawscore_value = 1;
+  } else {
+    int difference = own_rating - opponent_rating;
+    if (difference < 0)
+      drawscore_value = 20;
+    else if (difference < 100)
+      drawscore_value = 1;
+    else if (difference < 300)
+      drawscore_value = -20;
+    else if (difference < 500)
+      drawscore_value = -30;
+    else
+      drawscore_value = -50;
+  }
+  if (log_stream) {
+    std::fprintf(log_stream, "Tavrok's rating: %d.\n", own_rating);
+    std::fprintf(log_stream, "opponent's rating: %d.\n", opponent_rating);
+    std::fflush(log_stream);
+  }
+  return kCommandDone;
+}
+
+int RunNameCommand(SearchContext* ctx) {
+  if (command_word_count < 2) {
+    std::printf("usage:  name <name>\n");
+    return kCommandDone;
+  }
+  char name[128];
+  CopyText(name, sizeof name, Word(1));
+  char own_name[64];
+  std::snprintf(own_name, sizeof own_name, "Tavrok %s", kVersionString);
+  char* opponent_slot = wtm ? pgn_tags.white_player_name : pgn_tags.black_player_name;
+  char* own_slot = wtm ? pgn_tags.black_player_name : pgn_tags.white_player_name;
+  CopyText(opponent_slot, sizeof pgn_tags.white_player_name, name);
+  CopyText(own_slot, sizeof pgn_tags.white_player_name, own_name);
+  PrintForClass(kShowGeneral, "Tavrok %s vs %s\n", kVersionString, name);
+  for (char* p = name; *p; p++)
+    if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
+
+  if (!tournament_mode) {
+    if (FindPlayerListSlot(kBlockerList, name) >= 0) blocked_pawn_scale = blocked_pawn_scale * 3 / 2;
+    if (FindPlayerListSlot(kAutoKibitzList, name) >= 0) kibitz_level = 4;
+    if (FindPlayerListSlot(kComputerList, name) >= 0) {
+      PrintForClass(kShowGeneral, "playing a computer!\n");
+      opponent_is_computer = 1;
+      book_width = 1;
+      time_usage_adjust = 0;
+    }
+    if (FindPlayerListSlot(kGmList, name) >= 0) {
+      PrintForClass(kShowGeneral, "playing a GM!\n");
+      book_width = 3;
+      if (resign_threshold > 6) resign_threshold = 6;
+      resign_count = 4;
+      draw_count = 4;
+      accept_draw_offers = 1;
+      kibitz_level = 0;
+    }
+    if (FindPlayerListSlot(kImList, name) >= 0) {
+      PrintForClass(kShowGeneral, "playing an IM!\n");
+      book_width = 4;
+      if (resign_threshold > 9) resign_threshold = 9;
+      resign_count = 5;
+      draw_count = 4;
+      accept_draw_offers = 1;
+      kibitz_level = 0;
+    }
+    // A special player's own book and personality come with the player lists; with
+    // the lists empty no slot is ever found here.
+    if (FindPlayerListSlot(kSpecialPlayerList, name) >= 0) {
+      PrintForClass(kShowGeneral, "playing a special player!\n");
+      (void)ctx;
+    }
+  }
+  std::printf("tellicsnoalias kibitz Hello from Tavrok v%s!\n", kVersionString);
+  std::fflush(stdout);
+  return kCommandDone;
+}
+
+int RunAnalyzeCommand(SearchContext* /*ctx*/) {
+  std::printf("Error (not available yet): analyze\n");
+  std::fflush(stdout);
+  return kCommandDone;
 }

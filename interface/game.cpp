@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 
+#include "book/bookchoice.h"
 #include "book/learn.h"
 #include "core/board.h"
 #include "core/draw.h"
@@ -89,6 +90,9 @@ namespace {
 
 // The settings every new game restores, recorded at the end of start-up.
 struct GameSnapshot {
+  int book_width;
+  int kibitz_level;
+  int ics_channel;
   int8_t resign_threshold;
   int8_t resign_count;
   int8_t draw_count;
@@ -183,7 +187,8 @@ int ParseClockText(const char* text) {
 void BeginNextGame(int flag) {
   new_game_pending = 0;
   if (flag == 1) {
-    game_snapshot = {resign_threshold, resign_count, draw_count, learning_flags, accept_draw_offers};
+    game_snapshot = {book_width,   kibitz_level, ics_channel,    resign_threshold,
+                     resign_count, draw_count,   learning_flags, accept_draw_offers};
     return;
   }
   if ((learning_flags & 1) && moves_since_book)
@@ -215,6 +220,9 @@ void BeginNextGame(int flag) {
   opponent_is_computer = 0;
   side_draw_score[0] = side_draw_score[1] = 0;
   if (game_has_moves) RotateGameFiles();
+  book_width = game_snapshot.book_width;
+  kibitz_level = game_snapshot.kibitz_level;
+  ics_channel = game_snapshot.ics_channel;
   resign_threshold = game_snapshot.resign_threshold;
   resign_count = game_snapshot.resign_count;
   draw_count = game_snapshot.draw_count;
@@ -266,10 +274,10 @@ void DecideDrawOfferOrResign(SearchContext* /*ctx*/, int score) {
     if (alarm_character) PrintAlarm();
     if (engine_side) {
       PrintForClass(kShowAlways, "%s", kResultWhiteResigns);
-      std::snprintf(pgn_tags.pgn_tag_result, sizeof pgn_tags.pgn_tag_result, "0-1");
+      SetPgnResult("0-1");
     } else {
       PrintForClass(kShowAlways, "%s", kResultBlackResigns);
-      std::snprintf(pgn_tags.pgn_tag_result, sizeof pgn_tags.pgn_tag_result, "1-0");
+      SetPgnResult("1-0");
     }
     game_is_over = 1;
   } else if (verdict == kOfferDraw && draw_offers_enabled) {
@@ -304,5 +312,5 @@ void AnswerDrawOffer(int score) {
     if (alarm_character) PrintAlarm();
   }
   PrintForClass(kShowAlways, "%s", kResultDrawAgreed);
-  std::snprintf(pgn_tags.pgn_tag_result, sizeof pgn_tags.pgn_tag_result, "1/2-1/2");
+  SetPgnResult("1/2-1/2");
 }

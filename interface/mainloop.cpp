@@ -22,6 +22,8 @@
 #include "interface/display.h"
 #include "interface/game.h"
 #include "interface/input.h"
+#include "interface/interrupt.h"
+#include "interface/pgn.h"
 #include "search/format.h"
 #include "search/iterate.h"
 #include "search/ponder.h"
@@ -61,29 +63,37 @@ void PrintClaim(const char* text) {
   SetNormalTextColour();
 }
 
-// Tests the game position for the three draw claims; `after_my_move` chooses the
-// engine's texts. Answers the score a claim gives, or `score` unchanged.
-int ClaimDraws(SearchContext* ctx, int score, bool after_my_move) {
-  int claim = ClassifyDrawClaim(ctx);
-  if (claim == 1) {
+// Draw claims the game position allows: 1 threefold repetition, 2 fifty moves,
+// 4 insufficient material.
+int FindDrawClaims(SearchContext* ctx) {
+  int claims = 0;
+  if (ClassifyDrawClaim(ctx) == 1) claims |= 1;
+  if (ClassifyDrawClaim(ctx) == 2) claims |= 2;
+  if (ClassifyMaterialDraw(&ctx->current_board, last_move_score) == 2) claims |= 4;
+  return claims;
+}
+
+// Prints the claims; `after_my_move` chooses the engine's texts.
+void PrintDrawClaims(int claims, bool after_my_move) {
+  if (claims & 1) {
     PrintClaim(after_my_move ? "I claim a draw by 3-fold repetition after my move."
                              : "I claim a draw by 3-fold repetition.");
-    score = side_draw_score[wtm];
     if (xboard_mode) PrintForClass(kShowAlways, "%s", kResultRepetition);
   }
-  if (ClassifyDrawClaim(ctx) == 2) {
+  if (claims & 2) {
     PrintClaim(after_my_move ? "I claim a draw by the 50 move rule after my move."
                              : "I claim a draw by the 50 move rule.");
-    score = side_draw_score[wtm];
     if (xboard_mode) PrintForClass(kShowAlways, "%s", kResultFiftyMoves);
   }
-  if (ClassifyMaterialDraw(&ctx->current_board, last_move_score) == 2) {
+  if (claims & 4) {
     PrintClaim(after_my_move ? "I claim a draw due to insufficient material after my move."
                              : "I claim a draw due to insufficient material.");
     if (xboard_mode) PrintForClass(kShowAlways, "%s", kResultMaterial);
   }
-  return score;
 }
+
+// The score a repetition or fifty-move claim gives the turn, else `score`.
+int ScoreWithClaims(int claims, int score) { return (claims & 3) ? side_draw_score[wtm] : score; }
 
 // Reads one line of the opponent's turn into input_line; the end of standard input
 // runs "end".
@@ -93,7 +103,8 @@ void ReadTurnLine(SearchContext* ctx) {
     std::fflush(stdout);
   }
   bool from_stdin = command_input == stdin;
-  int got = ReadInputLine(1, input_line);
+  // Lines that had to wait for the end of the engine's search come first.
+  int got = TakeDeferredLine(input_line) ? 1 : ReadInputLine(1, input_line);
   if (log_stream != nullptr) {
     std::fprintf(log_stream, "%s(%d): %s\n", SideName(wtm), game_move_number, input_line);
     std::fflush(log_stream);
@@ -110,10 +121,7 @@ void ReadTurnLine(SearchContext* ctx) {
 PackedMove ObtainOpponentMove(SearchContext* ctx, int* pondering, int* score) {
   for (;;) {
     if (*pondering != kPonderEnded) *pondering = kNoPondering;
-    if (pending_ping) {
-      PrintForClass(kShowAlways, "pong %d\n", pending_ping);
-      pending_ping = 0;
-    }
+    SendPendingPongs();
     game_position_copy = ctx->current_board;
     if (*pondering != kPonderEnded && !(game_move_number == 1 && wtm)) *pondering = ThinkOnOpponentTime(wtm);
     if (*pondering == kPonderHitFinished) {
@@ -140,7 +148,9 @@ void PlayOpponentMove(SearchContext* ctx, PackedMove move, int* score) {
   RecordAndApplyMove(ctx, move);
   game_has_moves = 1;
   recent_opponent_move = move;
-  *score = ClaimDraws(ctx, *score, false);
+  int claims = FindDrawClaims(ctx);
+  PrintDrawClaims(claims, false);
+  *score = ScoreWithClaims(claims, *score);
   wtm = !wtm;
   if (wtm) game_move_number++;
   int used = opponent_move_time - opponent_turn_start;
@@ -152,6 +162,7 @@ void AnnounceGameEnd(int score) {
   game_is_over = 1;
   if (score == kMatedScore) {
     PrintForClass(kShowAlways, "%s", wtm ? kResultBlackMates : kResultWhiteMates);
+    SetPgnResult(wtm ? "0-1" : "1-0");
   } else if (xboard_mode) {
     PrintForClass(kShowAlways, "%s", kResultStalemate);
   } else {
@@ -202,16 +213,16 @@ void KeepPonderMove(SearchContext* ctx) {
   }
 }
 
-// Tests the draw claims that the engine's move brings, on the scratch ply.
-int ClaimDrawsAfterMyMove(SearchContext* ctx, PackedMove move, int score) {
+// The draw claims that the engine's move brings, tested on the scratch ply.
+int FindDrawClaimsAfterMyMove(SearchContext* ctx, PackedMove move) {
   ctx->ply_state[kScratchPly] = ctx->ply_state[0];
   ApplyMove(ctx, kScratchPly, move, wtm);
   bool pushed = ctx->seen_keys_top + 1 < kSeenKeysSize;
   if (pushed) ctx->seen_keys[++ctx->seen_keys_top] = ctx->current_board.hash_key;
-  score = ClaimDraws(ctx, score, true);
+  int claims = FindDrawClaims(ctx);
   if (pushed) ctx->seen_keys_top--;
   RetractMove(ctx, kScratchPly, move, wtm);
-  return score;
+  return claims;
 }
 
 void PlayEngineMove(SearchContext* ctx, int pondering, int score) {
@@ -229,6 +240,14 @@ void PlayEngineMove(SearchContext* ctx, int pondering, int score) {
     ctx->ply_state[1] = ctx->ply_state[0];
     score = RunDeepeningLoop(wtm, 1, 0);
   }
+  if (own_search_aborted) {
+    // A line that ends the game or the engine's turn ("new", "force") arrived: the
+    // front end expects no move, and the line runs next.
+    own_search_aborted = 0;
+    searching_own_move = 0;
+    return;
+  }
+  AnswerDrawOffer(score);
   saved_line = ctx->ply_lines[0];
   previous_search_score = score;
   if (score > kMateThreshold || score < -kMateThreshold) mate_score_seen = score;
@@ -243,12 +262,24 @@ void PlayEngineMove(SearchContext* ctx, int pondering, int score) {
     } else if (score < -kMateThreshold && score > kMatedScore) {
       PrintForClass(kShowGeneral, "\nmated in %d moves.\n\n", (score + 32768) / 2);
     }
-    score = ClaimDrawsAfterMyMove(ctx, move, score);
+    int claims = FindDrawClaimsAfterMyMove(ctx, move);
+    score = ScoreWithClaims(claims, score);
     DecideDrawOfferOrResign(ctx, score);
+    if (game_is_over) {  // the engine resigned: its move is not played
+      saved_line.pathl = 0;
+      saved_line.found_depth = 0;
+      return;
+    }
     char text[32];
     std::snprintf(text, sizeof text, "%s", FormatMoveText(ctx, move, 0, wtm));
     PrintEngineMove(text);
-    if (score == kMatesNowScore) PrintForClass(kShowAlways, "%s", wtm ? kResultWhiteMates : kResultBlackMates);
+    // The claim follows the move: a front end takes a result line before the move
+    // as the end of the game, and the move would be lost.
+    PrintDrawClaims(claims, true);
+    if (score == kMatesNowScore) {
+      PrintForClass(kShowAlways, "%s", wtm ? kResultWhiteMates : kResultBlackMates);
+      SetPgnResult(wtm ? "1-0" : "0-1");
+    }
     int used = search_end_time - move_start_time;
     PrintForClass(kShowMoveTimes, "              time used: %s\n", FormatClockColumn(used));
     ChargeClockTime(used, 0);
@@ -305,7 +336,8 @@ void RunTurn(SearchContext* ctx) {
     pondering = kNoPondering;
   }
   CheckPositionConsistency(ctx, 0, move, "Main(1)");
-  if (force_mode) return;
+  // After a resignation or the end of the game the engine plays no more moves.
+  if (force_mode || game_is_over) return;
   PlayEngineMove(ctx, pondering, score);
 }
 

@@ -64,7 +64,13 @@ bool ReadPgnLine(FILE* file) {
     return false;
   }
   char* end = std::strchr(pgn_line_buffer, '\n');
-  if (end) *end = '\0';
+  if (end) {
+    *end = '\0';
+  } else {
+    // A line longer than the buffer is cut: the rest of it is dropped.
+    for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file)) {
+    }
+  }
   char* cr = std::strchr(pgn_line_buffer, '\r');
   if (cr) *cr = ' ';
   pgn_line_number++;
@@ -200,6 +206,10 @@ int SkipCommentOrVariation(FILE* file, int mode, char* word, size_t word_size) {
 }
 
 }  // namespace
+
+void SetPgnResult(const char* result) {
+  std::snprintf(pgn_tags.pgn_tag_result, sizeof pgn_tags.pgn_tag_result, "%s", result);
+}
 
 int IsDigitCastlingText(const char* text) {
   const char* rest = nullptr;

@@ -31,6 +31,9 @@ extern int pgn_line_number;        // lines read from the current file
 extern int pgn_in_move_text;       // 1 while tokens come from the rest of the current line
 extern int pgn_play_weight;        // the number after "play" in a comment following the last move token
 
+// Sets the Result tag ("1-0", "0-1", "1/2-1/2").
+void SetPgnResult(const char* result);
+
 // Results of ScanPgnToken.
 inline constexpr int kPgnEnd = -1;       // end of the file
 inline constexpr int kPgnMoveToken = 0;  // a move-text token in input_line

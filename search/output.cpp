@@ -145,7 +145,7 @@ void SendThinkingOutput(int kind, int wtm, int depth, unsigned time, int score, 
   else if (ics_channel)
     std::snprintf(prefix, sizeof prefix, "tell %d", ics_channel);
   else
-    std::snprintf(prefix, sizeof prefix, "%s", (kibitz_level & 0x10000) ? "whisper" : "kibitz");
+    std::snprintf(prefix, sizeof prefix, "%s", (kibitz_level & 16) ? "whisper" : "kibitz");
   const char* star = ics_mode ? "*" : "";
   const int level = kibitz_level & 15;
   const bool many_nodes = nodes > 5000;

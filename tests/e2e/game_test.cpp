@@ -31,7 +31,7 @@ std::string Lines(const std::vector<std::string>& lines) {
 }
 
 // Runs the engine under the protocol in force mode with `moves`, then `tail`.
-[[maybe_unused]] EngineRun RunForced(const std::vector<std::string>& moves, const std::string& tail = "") {
+EngineRun RunForced(const std::vector<std::string>& moves, const std::string& tail = "") {
   return RunEngine("xboard\nforce\n" + Lines(moves) + tail + "quit\n");
 }
 
@@ -70,7 +70,7 @@ TEST(Clock, TimeLoopStopsAtTheEndOfInput) {
 }
 
 // The "history" lines of a run.
-[[maybe_unused]] std::string HistoryOf(const std::string& out) {
+std::string HistoryOf(const std::string& out) {
   size_t at = out.rfind("    white       black\n");
   if (at == std::string::npos) return "";
   size_t end = out.find("\n\n", at);
@@ -78,7 +78,7 @@ TEST(Clock, TimeLoopStopsAtTheEndOfInput) {
 }
 
 // The standard error of the PGN tool run on `path`, or "skipped" without the tool.
-[[maybe_unused]] std::string CheckWithPgnTool(const std::string& path, bool null_moves = false) {
+std::string CheckWithPgnTool(const std::string& path, bool null_moves = false) {
   if (access(kPgnTool, X_OK) != 0) return "skipped";
   std::string command = std::string(kPgnTool) + " -s " + (null_moves ? "--allownullmoves " : "") + "'" + path +
                         "' > /dev/null 2> '" + path + ".err'";
@@ -110,11 +110,163 @@ TEST(ReadPgn, MissingFileAndConsoleExit) {
   EXPECT_TRUE(Contains(run.out, "    white       black\n")) << run.out;
 }
 
-TEST(ForceAtTheConsole, IllegalMoveKeepsTheGameAsItWas) {
-  EngineRun run = RunEngine("sd 1\ne4\nforce Ke2\nforce Qh5\nhistory\nquit\n");
+TEST(ForceAtTheConsole, ReplacesTheLastMoveOrKeepsTheGameAsItWas) {
+  EngineRun run = RunEngine("sd 1\ne4\nhistory\nforce Ke2\nhistory\nd4\nforce Nf6\nhistory\nquit\n");
   EXPECT_TRUE(Contains(run.out, "illegal move.\n")) << run.out;
-  // After the refused replacement the game goes on from the same position with White to move.
-  EXPECT_TRUE(Contains(run.out, "White(2): ")) << run.out;
+  // The refused replacement leaves the game and the side to move as they were.
+  size_t first = run.out.find("    white       black\n");
+  size_t second = run.out.find("    white       black\n", first + 1);
+  ASSERT_NE(second, std::string::npos) << run.out;
+  std::string before = run.out.substr(first, run.out.find("White(2)", first) - first);
+  std::string after = run.out.substr(second, before.size());
+  EXPECT_EQ(before, after) << run.out;
+  EXPECT_TRUE(Contains(run.out, "  2  d4          Nf6       \n")) << run.out;
+  std::string record = ReadFileText(run.dir + "/game.001");
+  ASSERT_EQ(record.size(), 40u) << record;
+  EXPECT_EQ(record.substr(0, 10), "       e4\n");
+  EXPECT_EQ(record.substr(20), "       d4\n      Nf6\n");
+}
+
+TEST(GameRecord, OneSlotPerHalfMove) {
+  EngineRun run = RunForced({"e4", "e5", "Nf3"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(ReadFileText(run.dir + "/game.001"), "       e4\n       e5\n      Nf3\n");
+}
+
+TEST(GameRecord, BlackToMoveSetUpWritesAPassForWhite) {
+  EngineRun run = RunForced({"setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "e5"});
+  EXPECT_EQ(ReadFileText(run.dir + "/game.001"), "     pass\n       e5\n");
+}
+
+TEST(GameRecord, HistoryAfterMovesAndAfterUndo) {
+  EngineRun run = RunForced({"e4", "e5", "Nf3"}, "history\nundo\nhistory\nremove\nhistory\n");
+  const std::string after_moves =
+      "    white       black\n"
+      "  1  e4          e5        \n"
+      "  2  Nf3         ...\n";
+  const std::string after_undo =
+      "    white       black\n"
+      "  1  e4          e5        \n";
+  const std::string after_remove = "    white       black\n";
+  EXPECT_TRUE(Contains(run.out, after_moves + after_undo + after_remove + "Bye") ||
+              Contains(run.out, after_moves + after_undo + after_remove))
+      << run.out;
+}
+
+TEST(GameRecord, UndoneMovesAreReplacedInTheRecord) {
+  EngineRun run = RunForced({"e4", "e5", "Nf3"}, "undo\nundo\nc5\nhistory\n");
+  EXPECT_TRUE(Contains(run.out, "  1  e4          c5        \n")) << run.out;
+  EXPECT_EQ(ReadFileText(run.dir + "/game.001").substr(0, 20), "       e4\n       c5\n");
+}
+
+TEST(GameRecord, NewGameAfterMovesOpensTheNextPair) {
+  EngineRun run = RunForced({"e4"}, "new\nforce\nd4\n");
+  EXPECT_EQ(ReadFileText(run.dir + "/game.001"), "       e4\n");
+  EXPECT_EQ(ReadFileText(run.dir + "/game.002"), "       d4\n");
+  struct stat info;
+  EXPECT_EQ(stat((run.dir + "/log.002").c_str(), &info), 0);
+}
+
+TEST(GameRecord, NewGameWithoutMovesKeepsThePair) {
+  EngineRun run = RunEngine("xboard\nnew\nnew\nforce\ne4\nquit\n");
+  EXPECT_EQ(ReadFileText(run.dir + "/game.001"), "       e4\n");
+  struct stat info;
+  EXPECT_NE(stat((run.dir + "/game.002").c_str(), &info), 0);
+}
+
+TEST(GameRecord, TheLastLogNumberKeepsAFinishedGame) {
+  std::string dir = MakeTempDir();
+  for (int n = 1; n <= 298; n++) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/log.%03d", n);
+    WriteFileText(dir + name, "");
+  }
+  EngineRun run = RunEngine("xboard\nforce\ne4\nnew\nforce\nd4\nnew\nforce\nc4\nquit\n", "", {}, dir);
+  EXPECT_EQ(ReadFileText(dir + "/game.299"), "       e4\n");
+  EXPECT_TRUE(Contains(ReadFileText(dir + "/log.299"), "xboard")) << "the first game's log must stay";
+  EXPECT_TRUE(Contains(run.out, "WARNING")) << run.out;
+}
+
+TEST(DrawClaims, ThreefoldRepetitionAtTheEighthPly) {
+  std::vector<std::string> moves = {"Nf3", "Nf6", "Ng1", "Ng8", "Nf3", "Nf6", "Ng1"};
+  EngineRun before = RunForced(moves);
+  EXPECT_FALSE(Contains(before.out, "3-fold")) << before.out;
+  moves.push_back("Ng8");
+  EngineRun run = RunForced(moves);
+  EXPECT_EQ(CountOf(run.out, "1/2-1/2 {Drawn by 3-fold repetition}\n"), 1) << run.out;
+}
+
+TEST(DrawClaims, FiftyMoves) {
+  std::vector<std::string> moves;
+  for (int i = 0; i < 25; i++) {
+    for (const char* m : {"Nf3", "Nf6", "Ng1", "Ng8"}) moves.push_back(m);
+  }
+  moves.pop_back();
+  EngineRun before = RunForced(moves);
+  EXPECT_FALSE(Contains(before.out, "50-move")) << before.out;
+  moves.push_back("Ng8");
+  EngineRun run = RunForced(moves);
+  EXPECT_TRUE(Contains(run.out, "1/2-1/2 {Drawn by 50-move rule}\n")) << run.out;
+}
+
+TEST(DrawClaims, InsufficientMaterial) {
+  EngineRun run = RunForced({"setboard 4k3/8/8/8/8/8/3q4/4K3 w - - 0 1", "Kxd2"});
+  EXPECT_TRUE(Contains(run.out, "1/2-1/2 {Insufficient material}\n")) << run.out;
+}
+
+TEST(GameEnd, LargeResignThresholdNeverResignsWhileAhead) {
+  EngineRun run = RunEngine("xboard\nresign 200 1\nsetboard 4k3/8/8/8/8/8/8/QR2K3 w - - 0 1\nsd 2\ngo\nquit\n");
+  EXPECT_FALSE(Contains(run.out, "resigns")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "move ")) << run.out;
+}
+
+TEST(Savegame, WritesPgnThatReadsBackIntoTheSameMoves) {
+  const std::vector<std::string> moves = {"e4", "e5", "Nf3", "Nc6", "Bb5", "a6", "Ba4", "Nf6", "O-O",
+                                          "Be7", "Re1", "b5", "Bb3", "d6", "c3", "O-O", "h3", "Nb8",
+                                          "d4", "Nbd7", "c4", "c6", "cxb5", "axb5", "Nc3", "Bb7"};
+  EngineRun run = RunForced(moves, "history\nsavegame game.pgn\nnew\nforce\nread game.pgn\nhistory\n");
+  std::string pgn = ReadFileText(run.dir + "/game.pgn");
+  EXPECT_TRUE(Contains(pgn, "[Event \"?\"]\n")) << pgn;
+  EXPECT_TRUE(Contains(pgn, "\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 ")) << pgn;
+  EXPECT_TRUE(Contains(run.out, "PGN save complete.\n")) << run.out;
+  size_t first = run.out.find("    white       black\n");
+  ASSERT_NE(first, std::string::npos) << run.out;
+  std::string before = HistoryOf(run.out.substr(0, run.out.find("PGN save complete.")));
+  std::string after = HistoryOf(run.out);
+  EXPECT_FALSE(before.empty());
+  EXPECT_EQ(before, after) << run.out;
+  std::string complaints = CheckWithPgnTool(run.dir + "/game.pgn");
+  if (complaints == "skipped") GTEST_SKIP() << kPgnTool << " is not installed: PGN check skipped";
+  EXPECT_EQ(complaints, "") << pgn;
+}
+
+TEST(Savegame, SetUpPositionsAndPassesAreAcceptedByAPgnTool) {
+  struct Case {
+    std::string input;
+    std::vector<std::string> texts;
+    bool null_moves;
+  };
+  const Case cases[] = {
+      {"setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\ne5\nNf3\n",
+       {"[FEN \"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1\"]\n[SetUp \"1\"]\n", "1... e5 2. Nf3 "},
+       false},
+      {"setboard 4k3/8/8/8/8/8/8/R3K3 w Q - 0 1\nKd1\n",
+       {"[FEN \"4k3/8/8/8/8/8/8/R3K3 w Q - 0 1\"]\n", "1. Kd1 "}, false},
+      {"black\ne5\n",
+       {"[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1\"]\n", "1... e5 "}, false},
+      {"e4\nwhite\nforce\nNf3\ne5\n", {"1. e4 -- 2. Nf3 e5 "}, true},
+  };
+  for (const Case& c : cases) {
+    EngineRun run = RunEngine("xboard\nforce\n" + c.input + "savegame out.pgn\nnew\nforce\nread out.pgn\nhistory\nquit\n");
+    std::string pgn = ReadFileText(run.dir + "/out.pgn");
+    for (const std::string& text : c.texts) EXPECT_TRUE(Contains(pgn, text)) << c.input << "\n" << pgn;
+    // Read back into a new game, the record is the same.
+    EXPECT_EQ(ReadFileText(run.dir + "/game.002"), ReadFileText(run.dir + "/game.001")) << c.input << run.out;
+    std::string complaints = CheckWithPgnTool(run.dir + "/out.pgn", c.null_moves);
+    if (complaints != "skipped") {
+      EXPECT_EQ(complaints, "") << pgn;
+    }
+  }
 }
 
 }  // namespace

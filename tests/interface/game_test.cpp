@@ -112,6 +112,27 @@ TEST_F(RecordFixture, PassingTheTurnAndTakingThePassBack) {
   EXPECT_EQ(game_move_number, 3);
 }
 
+
+TEST_F(RecordFixture, ReplayStopsAtTheCurrentMove) {
+  // Slots beyond the current move hold a line that was taken back.
+  const char* slots[] = {"e4", "e5", "Nf3", "Nc6", "Bb5"};
+  for (int i = 0; i < 5; i++) WriteRecordSlot(i, slots[i]);
+  struct Row {
+    int side, move_number;
+    int square, piece;  // a square that tells how far the replay went
+  };
+  const Row rows[] = {{1, 2, E5, -kPawn}, {1, 2, G1, kKnight}, {0, 2, F3, kKnight}, {0, 2, B8, -kKnight},
+                      {1, 3, C6, -kKnight}, {1, 3, F1, kBishop}, {1, 1, E2, kPawn}};
+  for (const Row& row : rows) {
+    wtm = row.side;
+    game_move_number = row.move_number;
+    ReplayGameRecord();
+    EXPECT_EQ(wtm, row.side);
+    EXPECT_EQ(game_move_number, row.move_number);
+    EXPECT_EQ(search_context->current_board.board[row.square], row.piece) << row.side << " " << row.move_number;
+  }
+  SetUpStartPosition(&search_context->ply_state[0]);
+}
 }  // namespace
 
 namespace {

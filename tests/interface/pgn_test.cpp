@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/board.h"
 #include "interface/input.h"
+#include "search/context.h"
 #include "support/test_support.h"
 
 namespace {
@@ -133,6 +135,24 @@ TEST(PgnScan, TagsAreMatchedByTheirExactName) {
   EXPECT_STREQ(pgn_tags.pgn_tag_round, "3");
   EXPECT_STREQ(pgn_tags.pgn_tag_date, "2024.02.03");
   EXPECT_STREQ(pgn_tags.pgn_tag_result, "1-0");
+}
+
+TEST(PgnScan, OverlongLinesAndFenValuesAreCut) {
+  EnsureEngineInitialised();
+  // A FEN value that fills the line leaves no room for "setboard " in the command line;
+  // a longer line loses its end (and here its closing quote).
+  for (int length : {503, 600}) {
+    testing::internal::CaptureStdout();
+    PgnFile pgn("[FEN \"" + std::string(length, '8') + "\"]\n1. e4\n");
+    int kind = ScanPgnToken(pgn.file, 0);
+    if (kind == kPgnTagLine) kind = ScanPgnToken(pgn.file, 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(kind, kPgnMoveToken) << length;
+    EXPECT_STREQ(input_line, "e4") << length;
+    EXPECT_EQ(ScanPgnToken(pgn.file, -2), 2) << length;
+  }
+  SetUpStartPosition(&search_context->ply_state[0]);
+  wtm = 1;
 }
 
 TEST(PgnScan, LongTagValueIsCutToItsField) {

@@ -34,7 +34,7 @@ TEST(ThinkingOutput, FrontEndAndServerLines) {
             "kibitz ply=9; eval=-1.50; nps=2.00M; time=2.00; cpu=97%; egtb=0\nkibitz Nf3 d5\n");
   EXPECT_EQ(Send(5, 1, 9, 200, 150, 4000, 0, "Nf3"), "");  // too few nodes
   EXPECT_EQ(Send(1, 1, 0, 0, 3, 0, 0, ""), "kibitz mate in 3 moves.\n\n");
-  kibitz_level = 2 | 0x10000;
+  kibitz_level = 2 | 16;  // the whisper flag
   EXPECT_EQ(Send(1, 1, 0, 0, -2, 0, 0, ""), "whisper mated in 2 moves.\n\n");
   kibitz_level = 0;
 }

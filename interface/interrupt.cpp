@@ -1,0 +1,194 @@
+#include "interface/interrupt.h"
+
+#include <poll.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+
+#include "core/board.h"
+#include "core/clock.h"
+#include "core/notation.h"
+#include "core/printer.h"
+#include "interface/cmd_protocol.h"
+#include "interface/commands.h"
+#include "interface/game.h"
+#include "interface/input.h"
+#include "interface/mainloop.h"
+#include "search/context.h"
+#include "search/format.h"
+#include "search/iterate.h"
+#include "search/output.h"
+#include "search/ponder.h"
+#include "search/root.h"
+#include "search/timecontrol.h"
+
+int own_search_aborted = 0;
+
+namespace {
+
+std::deque<std::string> deferred_lines;
+
+// Keeps the line for the main loop, to run when the engine's own search has ended.
+void DeferLine(const char* line) { deferred_lines.emplace_back(line); }
+
+bool IsWord(int i, const char* word) { return std::strcmp(command_words[i], word) == 0; }
+
+bool IsNumber(const char* text) {
+  if (*text == '-' || *text == '+') text++;
+  if (!*text) return false;
+  for (; *text; text++)
+    if (*text < '0' || *text > '9') return false;
+  return true;
+}
+
+// Standard input has reached its end (the front end has gone): nothing more will come.
+bool IsStandardInputClosed() {
+  if (command_input != stdin || std::strchr(pending_input, '\n')) return false;
+  pollfd probe{};
+  probe.fd = 0;
+  probe.events = POLLIN;
+  if (poll(&probe, 1, 0) <= 0) return false;
+  return (probe.revents & POLLHUP) && !(probe.revents & POLLIN);
+}
+
+void PrintProgress(SearchContext* ctx, int ply) {
+  int now = GetClockTime(clock_kind);
+  int elapsed = now - search_start_time;
+  if (xboard_mode) {
+    last_clock_reading = now;
+    int left = 0;
+    for (int i = 0; i < root_move_count; i++)
+      if (!(root_move_list[i].search_flags & kRootHandedOut)) left++;
+    std::printf("stat01: %d %" PRIu64 " %d %d %d\n", elapsed, ctx->nodes, current_iteration, left, root_move_count);
+    std::fflush(stdout);
+    return;
+  }
+  std::printf("time:%s ", FormatClockColumn(elapsed));
+  std::printf("nodes:%" PRIu64 "\n", ctx->nodes);
+  (void)ply;  // per-ply progress: PrintPlyProgress(ctx, 1, 0, ply) once the thinking output exists
+  std::fflush(stdout);
+}
+
+// The opponent's move typed while pondering: the predicted move turns the ponder
+// search into the engine's own search; any other legal move ends it. Answers true when
+// the polling is to end.
+bool HandlePonderReply(SearchContext* ctx) {
+  SplitIntoWords(input_line, command_words, " \t;");
+  PackedMove move = ParseSanMove(ctx, command_words[0], 0, !search_root_side, 1, 1);
+  if (move && move == ponder_move) {
+    predicted++;
+    ponder_outcome = 1;
+    ponder_search_active = 0;
+    searching_own_move = 1;
+    opponent_move_time = GetClockTime(1);
+    move_start_time = GetClockTime(clock_kind);
+    PrintForClass(kShowGeneral, "predicted move made.\n");
+    return false;
+  }
+  if (move) {
+    ponder_outcome = 2;
+    stop_search_now = 1;
+    return true;
+  }
+  if (IsWord(0, "SP")) {
+    stop_search_now = 1;
+    return true;
+  }
+  PrintForClass(kShowAlways, "Illegal move: %s\n", command_words[0]);
+  return false;
+}
+
+// Runs one line through the interpreter. Answers true when the polling is to end.
+bool HandleCommandLine(SearchContext* ctx) {
+  bool adjust = !in_analysis && !wtm;
+  if (adjust) game_move_number--;
+  int result = ExecuteCommand(ctx);
+  if (adjust) game_move_number++;
+
+  if (result == kCommandDone) return false;
+  if (result == kCommandRefused || result == kAbortSearch) {
+    if (searching_own_move) {
+      // The engine's own search: a refused line runs when the search has ended; an
+      // aborting line ends the search without a move, and runs after the refused ones.
+      DeferLine(input_line);
+      if (result == kCommandRefused) {
+        PrintForClass(kShowGeneral, "command not legal now.\n");
+        return false;
+      }
+      own_search_aborted = 1;
+      stop_search_now = 1;
+      return true;
+    }
+    stop_search_now = 1;
+    ponder_outcome = 2;
+    return true;
+  }
+  if (in_analysis) {
+    stop_search_now = 1;
+    ponder_outcome = 2;
+    return true;
+  }
+  if (result == kThinkNow) return false;
+  if (ponder_search_active && !searching_own_move) return HandlePonderReply(ctx);
+  PrintForClass(kShowAlways, "unrecognized/illegal command: %s\n", command_words[0]);
+  return false;
+}
+
+}  // namespace
+
+int HasDeferredLines() { return !deferred_lines.empty(); }
+
+int TakeDeferredLine(char* destination) {
+  if (deferred_lines.empty()) return 0;
+  std::snprintf(destination, kInputLineSize, "%s", deferred_lines.front().c_str());
+  deferred_lines.pop_front();
+  return 1;
+}
+
+void DiscardDeferredLines() { deferred_lines.clear(); }
+
+void PollInputDuringSearch(int ply) {
+  SearchContext* ctx = search_context;
+  if (finding_ponder_move) {
+    stop_search_now = 1;
+  } else {
+    while (ReadInputLine(0, input_line) > 0) {
+      command_word_count = SplitIntoWords(input_line, command_words, " \t;");
+      if (command_word_count == 0) {
+        PrintForClass(kShowGeneral, "ok.\n");
+        break;
+      }
+      if (IsWord(0, ".")) {
+        PrintProgress(ctx, ply);
+        if (xboard_mode) break;
+        continue;
+      }
+      if (wtm)
+        PrintForClass(kShowGeneral, "White(%d): %s\n", game_move_number, input_line);
+      else
+        PrintForClass(kShowGeneral, "Black(%d): %s\n", game_move_number - 1, input_line);
+      if (IsWord(0, "mn")) {
+        if (command_word_count == 2 && IsNumber(command_words[1])) {
+          game_move_number = std::atoi(command_words[1]);
+          PrintForClass(kShowGeneral, "move number set to %d\n", game_move_number);
+        }
+        continue;
+      }
+      if (IsWord(0, "?")) {
+        if (searching_own_move) {
+          time_out_count = 1;
+          stop_search_now = 1;
+        }
+        continue;
+      }
+      if (HandleCommandLine(ctx)) break;
+    }
+    // Without a front end nothing will end a search on the opponent's time.
+    if (!searching_own_move && (ponder_search_active || in_analysis) && IsStandardInputClosed()) stop_search_now = 1;
+  }
+  if (log_stream) std::fflush(log_stream);
+}

@@ -1,0 +1,135 @@
+#include "e2e/engine_session.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <sstream>
+
+#include "support/test_support.h"
+
+namespace {
+
+double Now() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+EngineSession::EngineSession(const std::string& args) {
+  dir_ = MakeTempDir();
+  int in_pipe[2], out_pipe[2];
+  if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) return;
+  std::vector<std::string> words;
+  std::istringstream split(args);
+  for (std::string w; split >> w;) words.push_back(w);
+  child_ = fork();
+  if (child_ == 0) {
+    if (chdir(dir_.c_str()) != 0) _exit(127);
+    dup2(in_pipe[0], 0);
+    dup2(out_pipe[1], 1);
+    dup2(out_pipe[1], 2);
+    close(in_pipe[0]);
+    close(in_pipe[1]);
+    close(out_pipe[0]);
+    close(out_pipe[1]);
+    for (const char* name : {"TAVROK_BOOK_PATH", "TAVROK_LOG_PATH", "TAVROK_TB_PATH", "TAVROK_RC_PATH"})
+      setenv(name, dir_.c_str(), 1);
+    unsetenv("TAVROK_XBOARD");
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(TAVROK_BINARY));
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    execv(TAVROK_BINARY, argv.data());
+    _exit(127);
+  }
+  close(in_pipe[0]);
+  close(out_pipe[1]);
+  to_engine_ = in_pipe[1];
+  from_engine_ = out_pipe[0];
+  signal(SIGPIPE, SIG_IGN);
+}
+
+EngineSession::~EngineSession() {
+  if (to_engine_ >= 0) close(to_engine_);
+  if (child_ > 0) {
+    int status;
+    if (waitpid(child_, &status, WNOHANG) == 0) {
+      kill(child_, SIGKILL);
+      waitpid(child_, &status, 0);
+    }
+  }
+  if (from_engine_ >= 0) close(from_engine_);
+}
+
+void EngineSession::Send(const std::string& line) {
+  std::string text = line + "\n";
+  ssize_t written = write(to_engine_, text.data(), text.size());
+  (void)written;
+}
+
+bool EngineSession::ReadSome(double seconds) {
+  pollfd probe{from_engine_, POLLIN, 0};
+  int ready = poll(&probe, 1, static_cast<int>(seconds * 1000));
+  if (ready <= 0) return true;
+  char buffer[4096];
+  ssize_t n = read(from_engine_, buffer, sizeof buffer);
+  if (n <= 0) return false;
+  partial_.append(buffer, static_cast<size_t>(n));
+  for (size_t end; (end = partial_.find('\n')) != std::string::npos;) {
+    lines_.push_back(partial_.substr(0, end));
+    partial_.erase(0, end + 1);
+  }
+  return true;
+}
+
+std::string EngineSession::WaitForLine(const std::string& prefix, double seconds) {
+  double deadline = Now() + seconds;
+  for (;;) {
+    for (; scanned_ < lines_.size(); scanned_++)
+      if (lines_[scanned_].rfind(prefix, 0) == 0) return lines_[scanned_++];
+    double left = deadline - Now();
+    if (left <= 0) return "";
+    if (!ReadSome(left < 0.2 ? left : 0.2) && scanned_ >= lines_.size()) return "";
+  }
+}
+
+void EngineSession::Drain(double seconds) {
+  double deadline = Now() + seconds;
+  while (Now() < deadline)
+    if (!ReadSome(0.05)) break;
+}
+
+int EngineSession::Finish(double seconds) {
+  close(to_engine_);
+  to_engine_ = -1;
+  double deadline = Now() + seconds;
+  int status = 0;
+  while (Now() < deadline) {
+    ReadSome(0.05);
+    if (waitpid(child_, &status, WNOHANG) == child_) {
+      while (Now() < deadline && ReadSome(0.05)) {
+      }
+      child_ = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+  }
+  return -1;
+}
+
+std::string EngineSession::AllOutput() const {
+  std::string all;
+  for (const std::string& line : lines_) all += line + "\n";
+  return all + partial_;
+}
+
+std::vector<std::string> LinesBeginningWith(const std::vector<std::string>& lines, const std::string& prefix) {
+  std::vector<std::string> found;
+  for (const std::string& line : lines)
+    if (line.rfind(prefix, 0) == 0) found.push_back(line);
+  return found;
+}

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/engine_session.h"
+#include "support/test_support.h"
+
+namespace {
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+}  // namespace
+
+TEST(XboardProtocol, SwitchGreetsTheServerAndIgnoresTheInterruptSignal) {
+  EngineSession session("xboard");
+  ASSERT_EQ(session.WaitForLine("feature done=0", 10), "feature done=0");
+  session.Send("xboard");
+  session.Send("xboard");  // a second switch does nothing
+  ASSERT_NE(session.WaitForLine("tellicsnoalias set 1 Tavrok v30.0", 10), "");
+  EXPECT_EQ(session.WaitForLine("tellicsnoalias kibitz Hello from Tavrok v30.0!", 10),
+            "tellicsnoalias kibitz Hello from Tavrok v30.0!");
+  session.Send("ping 1");
+  ASSERT_EQ(session.WaitForLine("pong", 10), "pong 1");
+  kill(session.Pid(), SIGINT);
+  session.Send("ping 2");
+  EXPECT_EQ(session.WaitForLine("pong", 10), "pong 2");
+  EXPECT_EQ(session.Finish(), 0);
+  EXPECT_EQ(LinesBeginningWith(session.Output(), "tellicsnoalias set").size(), 1u) << session.AllOutput();
+}
+
+TEST(XboardProtocol, FeatureListIsSentOnceInOrder) {
+  EngineRun run = RunEngine("xboard\nprotover 2\nping 0\nnew\nping 4\nquit\n");
+  std::vector<std::string> features = LinesBeginningWith(SplitLines(run.out), "feature");
+  const std::vector<std::string> expected = {
+      "feature ping=1 setboard=1 san=1 time=1 draw=1",
+      "feature sigint=0 sigterm=0 reuse=1 analyze=1",
+      "feature myname=\"Tavrok-30.0\" name=1",
+      "feature playother=1 colors=0",
+      "feature variants=\"normal,nocastle\"",
+      "feature done=1",
+  };
+  EXPECT_EQ(features, expected) << run.out;
+  std::vector<std::string> pongs = LinesBeginningWith(SplitLines(run.out), "pong");
+  EXPECT_EQ(pongs, (std::vector<std::string>{"pong 0", "pong 4"})) << run.out;
+  EXPECT_EQ(run.status, 0);
+}
+
+TEST(XboardProtocol, AnalyzeAnswersAtOnce) {
+  EngineRun run = RunEngine("xboard\nanalyze\nping 1\nquit\n", "", {}, "", 20);
+  EXPECT_NE(run.out.find("Error (not available yet): analyze\npong 1\n"), std::string::npos) << run.out;
+}
+
+TEST(XboardProtocol, TimeForfeitClaimShowsUnderTheFrontEnd) {
+  EngineRun run = RunEngine("xboard\nflag on\nwhite\notime 1\nquit\n");
+  EXPECT_NE(run.out.find("ran out of time}\n"), std::string::npos) << run.out;
+}
