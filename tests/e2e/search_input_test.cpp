@@ -143,12 +143,14 @@ TEST(InputDuringSearch, ProgressAndThinkingLines) {
 }
 
 TEST(InputDuringSearch, DrawClaimFollowsTheMove) {
-  // Taking the last black man leaves two bare kings.
-  EngineRun run = RunEngine("xboard\nsetboard k7/8/8/8/8/8/3p4/3K4 w - - 0 1\nsd 3\ngo\n");
+  // Black's king has one legal move each time; its last move repeats the position a
+  // third time, and the claim must come after the move, never before it.
+  EngineRun run = RunEngine(
+      "xboard\nresign 0\nsetboard k1B5/2K5/8/8/8/8/8/7R w - - 0 1\nsd 2\nRh2\nRh1\nRh2\nRh1\nRh2\nquit\n");
   std::vector<std::string> lines = SplitLines(run.out);
-  int move = LineIndex(lines, "move Kxd2");
-  ASSERT_GE(move, 0) << run.out;
-  EXPECT_GT(LineIndex(lines, "1/2-1/2 {Insufficient material}"), move) << run.out;
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "move Ka7") << run.out;
+  EXPECT_EQ(lines.back(), "1/2-1/2 {Drawn by 3-fold repetition}") << run.out;
 }
 
 TEST(InputDuringSearch, NoPonderingWhenInputCannotEndIt) {
