@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Builds and runs every test: a Release build, then the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Fails when any test fails.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then a short match of complete
+# games under a real xboard front end. Fails when any test fails.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh pgn-extract  # pgn-extract checks the PGN the engine writes
+# The front end and an opponent for the match; without them the match is skipped.
+scripts/deps.sh xboard xvfb xauth phalanx || echo "=== front-end packages missing: the xboard match will be skipped"
 jobs=$(nproc)
 for variant in release sanitize; do
   if [ "$variant" = release ]; then
@@ -16,4 +19,17 @@ for variant in release sanitize; do
   cmake --build "build/$variant" -j"$jobs"
   echo "=== $variant tests"
   ASAN_OPTIONS=detect_leaks=0 ctest --test-dir "build/$variant" -j"$jobs" --output-on-failure
+done
+
+# Complete games under xboard, with and without pondering: no illegal move, time
+# forfeit or crash may end any of them (bench/match exits 2 when xboard cannot run).
+for ponder in "" -noponder; do
+  echo "=== xboard match ${ponder:-with pondering}"
+  status=0
+  bench/match -n 4 -j 4 -tc 0:10 -inc 0.1 $ponder -engine build/release/tavrok -check || status=$?
+  if [ "$status" -eq 2 ]; then
+    echo "=== xboard cannot run here: match skipped"
+    break
+  fi
+  [ "$status" -eq 0 ] || exit "$status"
 done

@@ -69,6 +69,68 @@ TEST(Clock, TimeLoopStopsAtTheEndOfInput) {
   EXPECT_GE(CountOf(run.out, "time used? "), 2) << run.out;
 }
 
+TEST(Commands, RepliesAndUsageLines) {
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"resign 0", {"disabled resignations.\n"}},
+      {"resign 200 3", {"resign after 3 consecutive moves with score < -127.\n"}},
+      {"resign -4", {"disabled resignations.\n"}},
+      {"resign", {"result 0-1\n"}},
+      {"draw offer\ndraw nooffer\ndraw accept\ndraw decline\ndraw maybe",
+       {"offer draws\n", "do not offer draws\n", "accept draw offers\n", "decline draw offers\n",
+        "usage: draw accept|decline|offer|nooffer\n"}},
+      {"drawscore 1 2", {"usage:  drawscore <n>\n", "draw score set to    0.01 pawns.\n"}},
+      {"drawscore -25", {"draw score set to   -0.25 pawns.\n"}},
+      {"sd 5\ndepth 7\ndepth", {"search depth set to 5.\n", "search depth set to 7.\n", "usage:  depth <n>\n"}},
+      {"st 1.5\nst", {"search time set to 1.50.\n", "usage:  st <time>\n"}},
+      {"sn 1000", {"search nodes set to 1000.\n"}},
+      {"mn 7\nmn", {"move number set to 7\n", "usage:  mn <move_number>\n", "White(7): "}},
+      {"usage 80\nusage -70", {"time usage up front set to 50 percent increase/(-)decrease.\n",
+                                "time usage up front set to -50 percent increase/(-)decrease.\n"}},
+      {"flag on\nflag off\nflag", {"end game on time forfeits\n", "ignore time forfeits\n", "usage:  flag on|off\n"}},
+      {"surplus 2", {"time surplus set to   2:00.\n"}},
+      {"settc 30 10 5", {"time remaining:  10:00 (tavrok).\n", "time remaining:   5:00 (opponent).\n",
+                         "30 moves to next time control (Tavrok)\n"}},
+      {"time sd 30", {" game/30 minutes primary time control\n"}},
+      {"time 40 120 sd 30 5", {"40 moves/120 minutes primary time control\n", "game/30 minutes secondary time control\n",
+                               "increment 5 seconds.\n"}},
+      {"time cpu\ntime elapsed\ntime x", {"using cpu time\n", "using elapsed time\n",
+                                           "usage:  time cpu|elapsed|<controls>\n"}},
+      {"ponder off\nponder on\neasy\nhard\nponder", {"pondering disabled.\n", "pondering enabled.\n",
+                                                       "usage:  ponder off|on|<move>\n"}},
+      {"otime\ntimeleft 10\nsettc 1\nlevel 1 2\noperator\nreset\nforce\nsearch",
+       {"usage:  otime <time(unit=.01 secs))>\n", "usage:  timeleft <wtime> <btime>\n",
+        "usage:  settc <moves> <ctime> <otime>\n", "usage:  level <nmoves> <stime> <inc>\n",
+        "usage:  operator <seconds>\n", "usage:  reset <movenumber>\n", "usage:  force <move>\n",
+        "usage:  search <move>\n"}},
+      {"search Ke5", {"illegal move.\n"}},
+  };
+  for (const auto& [commands, texts] : cases) {
+    EngineRun run = RunEngine(commands + "\nquit\n");
+    for (const std::string& text : texts) EXPECT_TRUE(Contains(run.out, text)) << commands << "\n" << run.out;
+  }
+}
+
+TEST(Commands, ClockShowsOperatorErrorOnlyWhenTheReserveIsTooLarge) {
+  EngineRun fine = RunEngine("operator 10\nclock 5 5\nquit\n");
+  EXPECT_FALSE(Contains(fine.out, "ERROR:")) << fine.out;
+  EngineRun wrong = RunEngine("operator 0:10:00\nclock 5 5\nquit\n");
+  EXPECT_TRUE(Contains(wrong.out, "ERROR:  resetting operator time to 0:00.\n")) << wrong.out;
+}
+
+TEST(DrawOffers, AnsweredAfterTheEnginesSearch) {
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"sd 2\ndraw\ne4", {"Draw declined.\n"}},
+      {"xboard\nsd 2\ndraw\ne4", {"tellics decline\n"}},
+      {"sd 2\ndraw accept\ndrawscore 500\nmn 40\ndraw\ne4\nsavegame",
+       {"Draw accepted.\n", "1/2-1/2 {Draw agreed}\n", "[Result \"1/2-1/2\"]\n"}},
+      {"xboard\nsd 2\ndraw accept\ndrawscore 500\nmn 40\ndraw\ne4", {"tellics draw\n", "1/2-1/2 {Draw agreed}\n"}},
+  };
+  for (const auto& [commands, texts] : cases) {
+    EngineRun run = RunEngine(commands + "\nquit\n");
+    for (const std::string& text : texts) EXPECT_TRUE(Contains(run.out, text)) << commands << "\n" << run.out;
+  }
+}
+
 // The "history" lines of a run.
 std::string HistoryOf(const std::string& out) {
   size_t at = out.rfind("    white       black\n");
