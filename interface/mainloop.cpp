@@ -95,32 +95,6 @@ void PrintDrawClaims(int claims, bool after_my_move) {
 // The score a repetition or fifty-move claim gives the turn, else `score`.
 int ScoreWithClaims(int claims, int score) { return (claims & 3) ? side_draw_score[wtm] : score; }
 
-// Stands in for the deepening driver until the search is wired in: the first legal
-// root move with a score of 0 in line 0 of ply_lines; without a legal move the line
-// is empty and the score tells mate (-32767) from stalemate (0).
-int ChooseFirstLegalMove(SearchContext* ctx, int side) {
-  move_start_time = search_start_time = GetClockTime(clock_kind);
-  last_move_from_book = 0;
-  ctx->ply_state[1] = ctx->ply_state[0];
-  PackedMove moves[256];
-  PackedMove* end = ListCaptureMoves(ctx, 1, side, moves);
-  end = ListQuietMoves(ctx, 1, side, end);
-  VariationLine& line = ctx->ply_lines[0];
-  line.pathl = 0;
-  line.found_depth = 0;
-  for (PackedMove* m = moves; m < end; m++) {
-    if (!IsMoveLegal(ctx, 1, side, *m)) continue;
-    line.moves[1] = *m;
-    line.pathl = 1;
-    line.found_depth = 1;
-    search_end_time = GetClockTime(clock_kind);
-    return 0;
-  }
-  search_end_time = GetClockTime(clock_kind);
-  int king = side ? ctx->current_board.white_king : ctx->current_board.black_king;
-  return IsSquareUnderAttack(&ctx->current_board, king, !side) ? kMatedScore : 0;
-}
-
 // Reads one line of the opponent's turn into input_line; the end of standard input
 // runs "end".
 void ReadTurnLine(SearchContext* ctx) {
@@ -261,8 +235,10 @@ void PlayEngineMove(SearchContext* ctx, int pondering, int score) {
   if (!was_predicted) {
     saved_line.pathl = 0;
     saved_line.found_depth = 0;
+    std::snprintf(book_candidates_text, sizeof book_candidates_text, "n/a");
     game_position_copy = ctx->current_board;
-    score = ChooseFirstLegalMove(ctx, wtm);
+    ctx->ply_state[1] = ctx->ply_state[0];
+    score = RunDeepeningLoop(wtm, 1, 0);
   }
   if (own_search_aborted) {
     // A line that ends the game or the engine's turn ("new", "force") arrived: the

@@ -1,9 +1,13 @@
-// Move selection: staged hand-out of a node's moves, history and killers.
+// Move selection: the staged hand-out of a node's moves (table move, good captures,
+// killers, best history moves, the rest), the evasion hand-out for a side in check,
+// and the history and killer update after a cutoff.
 #pragma once
 
 #include <cstdint>
 
 #include "core/types.h"
+
+struct SearchContext;
 
 // Move-selection state of one ply.
 struct MovePickState {
@@ -11,3 +15,16 @@ struct MovePickState {
   int32_t stage_count;  // good captures not yet handed out, or history moves handed out
   PackedMove* cursor;   // next entry to look at in the good-capture and final stages
 };
+
+// Hands out the next move of the node at `ply` into move_at_ply[ply]; answers the
+// phase code that produced it (1, 3, 4, 5, 8, 9 or 10), or 0 when none is left.
+int SelectStagedMove(SearchContext* ctx, int ply, int wtm);
+// The same for a side in check: 1 for the table move, 10 for the others, 0 at the end.
+int SelectEvasionMove(SearchContext* ctx, int ply, int wtm);
+// Records a quiet move that cut off: its history counter grows by depth squared
+// (saturating) and it becomes killer 1 of the ply.
+void UpdateHistoryAndKillers(SearchContext* ctx, int ply, int depth, int wtm, PackedMove move);
+
+// Room a ply's list may need; a node whose list would reach the scratch area of the
+// move pool is not expanded.
+inline constexpr int kMaxMovesPerPosition = 256;

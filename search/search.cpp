@@ -1,5 +1,20 @@
 #include "search/search.h"
 
+#include <algorithm>
+
+#include "core/attacks.h"
+#include "core/draw.h"
+#include "core/keys.h"
+#include "core/makemove.h"
+#include "search/context.h"
+#include "search/eval/evaluate.h"
+#include "search/hash.h"
+#include "search/iterate.h"
+#include "search/movepick.h"
+#include "search/quiesce.h"
+#include "search/timecontrol.h"
+#include "tablebase/probe.h"
+
 int32_t check_extension = 60;
 int32_t onerep_extension = 45;
 int32_t recapture_extension = 45;
@@ -7,3 +22,261 @@ int32_t pushpp_extension = 45;
 int32_t mate_threat_extension = 45;
 int32_t null_reduction_min = 180;
 int32_t null_reduction_max = 240;
+
+void WriteTerminalLine(SearchContext* ctx, int ply, int tail_kind) {
+  VariationLine& parent = ctx->ply_lines[ply - 1];
+  parent.moves[ply - 1] = ctx->move_at_ply[ply - 1];
+  parent.pathl = static_cast<uint8_t>(ply - 1);
+  parent.tail_kind = static_cast<uint8_t>(tail_kind);
+  parent.found_depth = static_cast<uint8_t>(current_iteration);
+}
+
+void CopyLineToParent(SearchContext* ctx, int ply) {
+  const VariationLine& line = ctx->ply_lines[ply];
+  VariationLine& parent = ctx->ply_lines[ply - 1];
+  for (int i = ply; i <= line.pathl; i++) parent.moves[i] = line.moves[i];
+  parent.moves[ply - 1] = ctx->move_at_ply[ply - 1];
+  parent.pathl = line.pathl;
+  parent.tail_kind = line.tail_kind;
+  parent.found_depth = line.found_depth;
+}
+
+bool IsMovePoolFull(const SearchContext* ctx, int ply) {
+  return ctx->list_marks[ply] + kMaxMovesPerPosition > &ctx->move_pool[kMovePoolScratch];
+}
+
+namespace {
+
+inline bool IsKingAttacked(const SearchContext* ctx, int side) {
+  const BoardState& b = ctx->current_board;
+  return IsSquareUnderAttack(&b, side ? b.white_king : b.black_king, side ^ 1) != 0;
+}
+
+inline int PieceUnits(const SearchContext* ctx, int side) {
+  return side ? ctx->current_board.white_pieces : ctx->current_board.black_pieces;
+}
+
+// Draw value of a tablebase draw, one point towards the side with more material.
+int TablebaseDrawValue(const SearchContext* ctx, int wtm) {
+  int own = wtm ? ctx->current_board.material_evaluation : -ctx->current_board.material_evaluation;
+  int value = side_draw_score[wtm];
+  if (own > 0) value += 1;
+  if (own < 0) value -= 1;
+  return value;
+}
+
+}  // namespace
+
+int SearchAlphaBeta(SearchContext* ctx, int alpha, int beta, int wtm, int depth, int ply, int do_null,
+                    int after_recapture) {
+  ctx->nodes++;
+  if (--ctx->nodes_to_clock_check <= 0) {
+    ctx->nodes_to_clock_check = time_check_interval;
+    // Input waiting during the search is polled here, before the clock check.
+    if (IsTimeToStop(ctx, 0)) {
+      time_out_count++;
+      stop_search_now = 1;
+      return 0;
+    }
+  }
+  if (ply >= kMaxPly) return beta;
+
+  if (IsRepeatedInSearch(ctx, ply)) {
+    int score = side_draw_score[wtm];
+    if (score < beta) WriteTerminalLine(ctx, ply, 0);
+    return score;
+  }
+
+  // Check chains may hand down less than one ply: it counts as none.
+  const int plain_depth = std::max(depth, 0);
+  int threat = 0;
+  switch (ProbeTransTable(ctx, ply, plain_depth, wtm, &alpha, &beta, &threat)) {
+    case kTableLowerCut:
+      return beta;
+    case kTableUpperCut:
+      return alpha;
+    case kTableExact:
+      if (alpha < beta) WriteTerminalLine(ctx, ply, 1);
+      return alpha;
+    case kTableExactTb:
+      if (alpha < beta) WriteTerminalLine(ctx, ply, 2);
+      return alpha;
+    case kTableAvoidNull:
+      do_null = 0;
+      break;
+    default:
+      break;
+  }
+
+  const BoardState& board = ctx->current_board;
+  const PlyState& state = ctx->ply_state[ply];
+  if (ply <= current_iteration && board.TotalPieces <= search_tb_men_limit &&
+      state.white_castling + state.black_castling == 0 &&
+      (IsCaptureOrPromotion(ctx->move_at_ply[ply - 1]) || ply < 3)) {
+    ctx->tb_probes++;
+    int score = 0;
+    if (ProbeTbScore(ctx, ply, wtm, &score)) {
+      ctx->tb_hits++;
+      int value;
+      if (score > kMateThreshold)
+        value = score + 1 - ply;
+      else if (score < -kMateThreshold)
+        value = score + ply;
+      else if (score == 0)
+        value = TablebaseDrawValue(ctx, wtm);
+      else
+        value = score;
+      if (value < beta) WriteTerminalLine(ctx, ply, 2);
+      ctx->ply_lines[ply].pathl = 0;
+      StoreTransTable(ctx, ply, kTbExactDepth, wtm, 3, value, threat);
+      return value;
+    }
+  }
+
+  if (IsMovePoolFull(ctx, ply)) return SearchCaptures(ctx, alpha, beta, wtm, ply);
+
+  const bool in_check = ctx->check_flags[ply] != 0;
+  ctx->check_flags[ply + 1] = 0;
+  ctx->list_marks[ply + 1] = ctx->list_marks[ply];
+  const int initial_alpha = alpha;
+
+  const int units = PieceUnits(ctx, wtm);
+  if (do_null && !in_check && units != 0 && (units > 9 || plain_depth < 420)) {
+    ctx->move_at_ply[ply] = 0;
+    int reduction = plain_depth > 360 && units > 9 ? null_reduction_max : null_reduction_min;
+    if (reduction != 0) {
+      PlyState& next = ctx->ply_state[ply + 1];
+      next = state;
+      next.reversible_plies++;
+      const uint64_t saved_key = ctx->current_board.hash_key;
+      if (state.ep_square) {
+        ctx->current_board.hash_key ^= en_passant_keys[state.ep_square];
+        next.ep_square = 0;
+      }
+      const int null_depth = depth - reduction;
+      int value = null_depth >= kPly ? -SearchAlphaBeta(ctx, -beta, -beta + 1, wtm ^ 1, null_depth, ply + 1, 0, 0)
+                                     : -SearchCaptures(ctx, -beta, -beta + 1, wtm ^ 1, ply + 1);
+      ctx->current_board.hash_key = saved_key;
+      if (stop_search_now) return 0;
+      if (value >= beta) {
+        StoreTransTable(ctx, ply, depth, wtm, 1, value, threat);
+        return value;
+      }
+      if (value == ply - 32766) threat = 1;
+    }
+  }
+
+  ctx->next_status[ply].phase = 1;
+
+  const bool root_window = (ply & 1) ? alpha == root_window_alpha && beta == root_window_beta
+                                     : alpha == -root_window_beta && beta == -root_window_alpha;
+  if (ctx->table_move[ply] == 0 && do_null && plain_depth >= 180 && root_window) {
+    ctx->move_at_ply[ply] = 0;
+    const int iid_depth = depth - 120;
+    auto search_here = [&](int a) {
+      return iid_depth >= kPly ? SearchAlphaBeta(ctx, a, beta, wtm, iid_depth, ply, 1, 0)
+                               : SearchCaptures(ctx, a, beta, wtm, ply);
+    };
+    int value = search_here(alpha);
+    if (value <= alpha) value = search_here(-32768);
+    if (stop_search_now) return 0;
+    if (value >= beta) {
+      ctx->table_move[ply] = ctx->move_at_ply[ply];
+    } else if (ctx->ply_lines[ply - 1].pathl >= ply) {
+      ctx->table_move[ply] = ctx->ply_lines[ply - 1].moves[ply];
+    }
+    ctx->list_marks[ply + 1] = ctx->list_marks[ply];
+    ctx->next_status[ply].phase = 1;
+  }
+
+  int searched = 0;
+  const PackedMove previous = ctx->move_at_ply[ply - 1];
+  const int iteration = current_iteration;
+  for (;;) {
+    int code = in_check ? SelectEvasionMove(ctx, ply, wtm) : SelectStagedMove(ctx, ply, wtm);
+    if (code == 0) break;
+    const PackedMove move = ctx->move_at_ply[ply];
+    ApplyMove(ctx, ply, move, wtm);
+    // Moves from the table are not generated here: in check they are tested too.
+    if ((!in_check || code == 1) && IsKingAttacked(ctx, wtm)) {
+      ctx->nodes++;
+      RetractMove(ctx, ply, move, wtm);
+      continue;
+    }
+    int extension = 0;
+    if (threat) {
+      ctx->ext_mate++;
+      extension = mate_threat_extension;
+    }
+    const bool gives_check = IsKingAttacked(ctx, wtm ^ 1);
+    if (gives_check) {
+      ctx->check_flags[ply + 1] = 1;
+      ctx->ext_chk++;
+      extension += check_extension;
+    } else {
+      ctx->check_flags[ply + 1] = 0;
+    }
+    int child_recapture = 0;
+    if (extension == 0 && MoveCaptured(previous) && MoveTo(previous) == MoveTo(move) && !after_recapture &&
+        (capture_order_values[MoveCaptured(previous)] == capture_order_values[MoveCaptured(move)] ||
+         MovePromote(previous))) {
+      ctx->ext_cap++;
+      extension = recapture_extension;
+      child_recapture = 1;
+    }
+    if (MovePiece(move) == kPawn && IsPushExtensionSquare(MoveTo(move))) {
+      ctx->ext_pp++;
+      extension += pushpp_extension;
+    }
+    if (searched == 0 && in_check && ctx->list_marks[ply + 1] - ctx->list_marks[ply] == 1) {
+      ctx->ext_1rep++;
+      extension += onerep_extension;
+    }
+    extension = std::min(extension, kPly);
+    if (ply > 2 * iteration)
+      extension = ply > 4 * iteration ? 0 : extension * (4 * iteration - ply) / (2 * iteration);
+    const int new_depth = depth + extension - kPly;
+    auto search_child = [&](int a, int b) {
+      if (new_depth < kPly && !gives_check) return -SearchCaptures(ctx, -b, -a, wtm ^ 1, ply + 1);
+      return -SearchAlphaBeta(ctx, -b, -a, wtm ^ 1, new_depth, ply + 1, 1, child_recapture);
+    };
+    int value;
+    if (searched == 0) {
+      value = search_child(alpha, beta);
+    } else {
+      value = search_child(alpha, alpha + 1);
+      if (value > alpha && value < beta) value = search_child(alpha, beta);
+    }
+    if (stop_search_now) {
+      RetractMove(ctx, ply, move, wtm);
+      return 0;
+    }
+    if (value > alpha) {
+      if (value >= beta) {
+        UpdateHistoryAndKillers(ctx, ply, plain_depth, wtm, move);
+        RetractMove(ctx, ply, move, wtm);
+        StoreTransTable(ctx, ply, depth, wtm, 1, value, threat);
+        ctx->cutoffs++;
+        if (searched == 0) ctx->first_move_cutoffs++;
+        return value;
+      }
+      alpha = value;
+    }
+    searched++;
+    RetractMove(ctx, ply, move, wtm);
+  }
+
+  if (searched == 0) {
+    int score = in_check ? ply - kMateScore : side_draw_score[wtm];
+    if (alpha <= score && score < beta) WriteTerminalLine(ctx, ply, 0);
+    return score;
+  }
+  if (alpha > initial_alpha) {
+    CopyLineToParent(ctx, ply);
+    UpdateHistoryAndKillers(ctx, ply, plain_depth, wtm, ctx->ply_lines[ply].moves[ply]);
+    StoreTransTable(ctx, ply, depth, wtm, 3, alpha, threat);
+  } else {
+    StoreTransTable(ctx, ply, depth, wtm, 2, alpha, threat);
+  }
+  return alpha;
+}

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/exchange.h"  // capture_order_values
+
 struct SearchContext;
 
 // Extension and reduction settings, in sixtieths of a ply ("extensions", "selective").
@@ -18,9 +20,18 @@ extern int32_t null_reduction_max;     // deep nodes with more than 9 piece unit
 
 // 1 on the squares of ranks 2 and 7: a pawn arriving there gets the push extension.
 inline constexpr bool IsPushExtensionSquare(int square) { return square / 8 == 1 || square / 8 == 6; }
-// Values of captured and capturing men for ordering, by piece code.
-inline constexpr int capture_order_values[8] = {0, 100, 300, 40000, 0, 300, 500, 900};
 
 // Score of the node at `ply` for `wtm`; depth in sixtieths of a ply (at least 60).
 int SearchAlphaBeta(SearchContext* ctx, int alpha, int beta, int wtm, int depth, int ply, int do_null,
                     int after_recapture);
+
+// Line hand-over (ply_lines entry p holds the best line from ply p): a node that ends
+// without children writes its parent's entry as a line ending here; tail_kind 0 plain,
+// 1 exact table hit, 2 tablebase result.
+void WriteTerminalLine(SearchContext* ctx, int ply, int tail_kind);
+// Copies the node's line (entry ply) into its parent's entry, prefixed with the move
+// that led to the node.
+void CopyLineToParent(SearchContext* ctx, int ply);
+// True when the move list of a new node at `ply` could reach the scratch area of the
+// move pool; such a node is scored statically.
+bool IsMovePoolFull(const SearchContext* ctx, int ply);

@@ -88,7 +88,7 @@ TEST(ConsoleSavepos, AFileReadsBackThroughInputEvenWithoutCastlingRights) {
 }
 
 TEST(ConsoleMoves, TheOpponentsMoveIsRecordedAndTheEngineReplies) {
-  EngineRun run = RunEngine("e4\n");
+  EngineRun run = RunEngine("sd 3\ne4\n");  // a short search keeps the test quick
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(Contains(run.out, "White(1): ")) << run.out;
   EXPECT_TRUE(Contains(run.out, "Black(1): ")) << run.out;

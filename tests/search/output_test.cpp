@@ -1,0 +1,106 @@
+#include "search/output.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "interface/cmd_protocol.h"
+#include "search/context.h"
+#include "support/test_support.h"
+
+namespace {
+
+std::string Send(int kind, int wtm, int depth, unsigned time, int score, uint64_t nodes, int extra, const char* text) {
+  testing::internal::CaptureStdout();
+  SendThinkingOutput(kind, wtm, depth, time, score, nodes, extra, 0, text);
+  return testing::internal::GetCapturedStdout();
+}
+
+TEST(ThinkingOutput, FrontEndAndServerLines) {
+  EnsureEngineInitialised();
+  show_thinking = 1;
+  kibitz_level = 0;
+  // With no kibitz level only the front-end line is written; the score is White's view.
+  EXPECT_EQ(Send(5, 0, 7, 1234, 35, 987654, 0, "e4 e5"), "\t 7    -35    1234 987654 e4 e5\n");
+  EXPECT_EQ(Send(1, 1, 7, 1234, 35, 987654, 0, "e4"), "");
+  // A book text is given from its eleventh character on.
+  EXPECT_EQ(Send(4, 1, 0, 0, 0, 0, 0, "book moves ([e4 50%])"), "\t 0      0       0      0  ([e4 50%])\n");
+  show_thinking = 0;
+  kibitz_level = 6;
+  EXPECT_EQ(Send(5, 1, 9, 200, 150, 600000, 0, "Nf3 d5"), "kibitz d9-> 300K/s 2.00 +1.50 Nf3 d5 \n");
+  EXPECT_EQ(Send(6, 1, 9, 200, 150, 600000, -1, "Nf3!!"), "kibitz d9+ 300K/s 2.00 >(+1.50) Nf3!! <re-searching>\n");
+  EXPECT_EQ(Send(2, 1, 9, 200, -150, 4000000, 97, "Nf3 d5"),
+            "kibitz ply=9; eval=-1.50; nps=2.00M; time=2.00; cpu=97%; egtb=0\nkibitz Nf3 d5\n");
+  EXPECT_EQ(Send(5, 1, 9, 200, 150, 4000, 0, "Nf3"), "");  // too few nodes
+  EXPECT_EQ(Send(1, 1, 0, 0, 3, 0, 0, ""), "kibitz mate in 3 moves.\n\n");
+  kibitz_level = 2 | 16;  // the whisper flag
+  EXPECT_EQ(Send(1, 1, 0, 0, -2, 0, 0, ""), "whisper mated in 2 moves.\n\n");
+  kibitz_level = 0;
+}
+
+}  // namespace
+
+#include <regex>
+#include <sstream>
+
+#include "interface/cmd_settings.h"
+#include "interface/mainloop.h"
+#include "search_helpers.h"
+
+namespace {
+
+std::vector<std::string> OutputLines(const std::string& out) {
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : out) {
+    if (c == '\n' || c == '\r') {
+      if (!line.empty()) lines.push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+bool AnyLineMatches(const std::vector<std::string>& lines, const char* pattern) {
+  std::regex re(pattern);
+  for (const std::string& l : lines)
+    if (std::regex_search(l, re)) return true;
+  return false;
+}
+
+TEST(ThinkingOutput, SearchLines) {
+  SetUpTestPosition("6k1/5ppp/8/8/8/8/8/R5K1 w - -");
+  noise_threshold = 0;
+  testing::internal::CaptureStdout();
+  SearchToDepth(1);
+  std::vector<std::string> lines = OutputLines(testing::internal::GetCapturedStdout());
+  // The end-of-iteration line: depth, time, score, the numbered variation.
+  EXPECT_TRUE(AnyLineMatches(lines, R"(^                1->   0\.\d\d   Mate   1\. Ra8#$)"));
+  EXPECT_TRUE(AnyLineMatches(lines, R"(^                1     0\.\d\d   Mate   1\. Ra8#$)"));
+  EXPECT_TRUE(AnyLineMatches(lines, R"(^              time=\d+\.\d\d  cpu=\d+%  mat=2  n=\d+  fh=\d+%  nps=\d+(\.\d\d)?[KM]$)"));
+
+  // A window far below the true score fails high: the "+1" line names the move.
+  SetUpTestPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq");
+  SearchContext* ctx = search_context;
+  WipeHashTables();
+  saved_line = VariationLine{};
+  saved_line.found_depth = 2;
+  previous_search_score = -500;
+  depth_limit = 3;
+  fixed_move_time = 100000000;
+  ctx->ply_state[1] = ctx->ply_state[0];
+  testing::internal::CaptureStdout();
+  RunDeepeningLoop(1, 1, 0);
+  lines = OutputLines(testing::internal::GetCapturedStdout());
+  depth_limit = 0;
+  fixed_move_time = 0;
+  previous_search_score = 0;
+  noise_threshold = 100000;
+  EXPECT_TRUE(AnyLineMatches(lines, R"(^                3     0\.\d\d     \+1   1\. \S+!!$)"));
+}
+
+}  // namespace
