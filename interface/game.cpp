@@ -121,9 +121,9 @@ FILE* OpenNumberedFile(const char* kind, int number, const char* mode) {
 // number the finished files are kept as they are: the log goes on, and the new
 // game's record lives in an unnamed file.
 void RotateGameFiles() {
-  if (log_stream != nullptr && log_number >= kLastLogNumber) {
-    PrintForClass(kShowAlways, "WARNING: log number %03d is the last: log.%03d and game.%03d are kept, new games are not recorded\n",
-                  log_number, log_number, log_number);
+  if (log_number >= kLastLogNumber) {
+    PrintForClass(kShowAlways, "WARNING: log.%03d and game.%03d are the last pair and are kept; later games are not saved\n",
+                  log_number, log_number);
     if (game_record_file) std::fclose(game_record_file);
     game_record_file = std::tmpfile();
     return;

@@ -179,6 +179,18 @@ TEST(ConsoleCommandFiles, InputRunsAFileThenReturnsToStandardInput) {
   EXPECT_TRUE(Contains(missing.out, "usage:  input <filename>\n")) << missing.out;
 }
 
+TEST(ConsoleCommandFiles, ShellEscapeNeverRunsUnderAFrontEnd) {
+  EngineRun run = RunEngine("xboard\n!touch shell-ran\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_FALSE(Exists(run.dir + "/shell-ran"));
+}
+
+TEST(ConsoleSettings, InfoShowsSuddenDeathWithItsIncrement) {
+  EngineRun run = RunEngine("level 0 5 90\ninfo\n");
+  EXPECT_TRUE(Contains(run.out, "EGTB cache memory =         1M bytes.\n game/5 minutes primary time control\n"
+                                "increment 90 seconds.\nfrequency (freq)")) << run.out;
+}
+
 TEST(ConsoleCommandFiles, ExitInAFileLeavesItAndTheShellEscapeRuns) {
   std::string dir = MakeTempDir();
   WriteFileText(dir + "/cmds", "noise 21\nexit\nnoise 22\n");

@@ -1,6 +1,7 @@
 #include "interface/game.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
@@ -8,8 +9,10 @@
 #include <utility>
 
 #include "core/board.h"
+#include "core/printer.h"
 #include "interface/mainloop.h"
 #include "interface/pgn.h"
+#include "interface/startup.h"
 #include "search/iterate.h"
 #include "search/timecontrol.h"
 #include "support/test_support.h"
@@ -234,6 +237,102 @@ TEST_F(VerdictFixture, OffersADrawAfterTheCountOfDrawishSearches) {
   moves_since_book = 3;
   EXPECT_EQ(Decide(0), "");
   EXPECT_EQ(draw_counter, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A new game in a log directory of its own, with the files and settings put back afterwards.
+struct NewGameFixture : testing::Test {
+  char saved_logpath[kPathSize] = "";
+  FILE* saved_log = nullptr;
+  FILE* saved_record = nullptr;
+  int saved_number = 0;
+  std::string dir;
+  void SetUp() override {
+    EnsureEngineInitialised();
+    std::snprintf(saved_logpath, sizeof saved_logpath, "%s", logpath);
+    saved_log = log_stream;
+    saved_record = game_record_file;
+    saved_number = log_number;
+    dir = MakeTempDir();
+    SetPathSetting(logpath, dir.c_str());
+  }
+  void TearDown() override {
+    if (log_stream) std::fclose(log_stream);
+    if (game_record_file) std::fclose(game_record_file);
+    log_stream = saved_log;
+    game_record_file = saved_record;
+    log_number = saved_number;
+    SetPathSetting(logpath, saved_logpath);
+    game_has_moves = 0;
+  }
+  void OpenPair(int number) {
+    char name[64];
+    log_number = number;
+    std::snprintf(name, sizeof name, "/log.%03d", number);
+    log_stream = std::fopen((dir + name).c_str(), "w+");
+    std::snprintf(name, sizeof name, "/game.%03d", number);
+    game_record_file = std::fopen((dir + name).c_str(), "w+");
+    WriteRecordSlot(0, "e4");
+  }
+  bool Exists(const char* name) { return access((dir + name).c_str(), F_OK) == 0; }
+};
+
+TEST_F(NewGameFixture, GameWithMovesOpensTheNextPair) {
+  OpenPair(7);
+  game_has_moves = 1;
+  BeginNextGame(0);
+  EXPECT_EQ(log_number, 8);
+  EXPECT_TRUE(Exists("/log.008"));
+  EXPECT_TRUE(Exists("/game.008"));
+  EXPECT_EQ(ReadFileText(dir + "/game.007"), "       e4\n");
+  EXPECT_EQ(game_has_moves, 0);
+  // A game without moves keeps its pair.
+  BeginNextGame(0);
+  EXPECT_EQ(log_number, 8);
+  EXPECT_FALSE(Exists("/log.009"));
+}
+
+TEST_F(NewGameFixture, TheLastNumberKeepsTheFinishedFiles) {
+  OpenPair(kLastLogNumber);
+  game_has_moves = 1;
+  testing::internal::CaptureStdout();
+  BeginNextGame(0);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("WARNING"), std::string::npos) << out;
+  EXPECT_EQ(log_number, kLastLogNumber);
+  EXPECT_EQ(ReadFileText(dir + "/game.299"), "       e4\n");
+  ASSERT_NE(game_record_file, nullptr);
+  WriteRecordSlot(0, "d4");
+  EXPECT_EQ(ReadFileText(dir + "/game.299"), "       e4\n");
+}
+
+TEST_F(NewGameFixture, RestoresThePerGameSettingsAndTheGameState) {
+  int8_t saved_threshold = resign_threshold;
+  int saved_accept = accept_draw_offers;
+  BeginNextGame(1);
+  resign_threshold = 2;
+  accept_draw_offers = !saved_accept;
+  wtm = 0;
+  game_move_number = 12;
+  force_mode = 1;
+  engine_time_left = opponent_time_left = 5;
+  moves_to_control = 3;
+  std::snprintf(start_fen, sizeof start_fen, "%s", "4k3/8/8/8/8/8/8/4K3 w");
+  BeginNextGame(0);
+  EXPECT_EQ(resign_threshold, saved_threshold);
+  EXPECT_EQ(accept_draw_offers, saved_accept);
+  EXPECT_EQ(wtm, 1);
+  EXPECT_EQ(game_move_number, 1);
+  EXPECT_EQ(force_mode, 0);
+  EXPECT_EQ(engine_time_left, control_time);
+  EXPECT_EQ(opponent_time_left, control_time);
+  EXPECT_EQ(moves_to_control, control_moves);
+  EXPECT_STREQ(start_fen, "");
+  EXPECT_EQ(search_context->current_board.board[E1], kKing);
+  EXPECT_EQ(search_context->current_board.board[D1], kQueen);
 }
 
 }  // namespace

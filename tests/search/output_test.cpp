@@ -104,3 +104,94 @@ TEST(ThinkingOutput, SearchLines) {
 }
 
 }  // namespace
+
+#include "core/makemove.h"
+#include "interface/game.h"
+#include "search/hash.h"
+
+namespace {
+
+TEST(ThinkingOutput, TableTailExtendsTheLineAndWraps) {
+  SetUpTestPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq");
+  SearchContext* ctx = search_context;
+  ctx->ply_state[1] = ctx->ply_state[0];
+  WipeHashTables();
+  hash_age = 1;
+  game_move_number = 1;
+  const PackedMove moves[] = {PackMove(E2, E4, kPawn), PackMove(E7, E5, kPawn), PackMove(G1, F3, kKnight),
+                              PackMove(B8, C6, kKnight), PackMove(F1, B5, kBishop), PackMove(A7, A6, kPawn),
+                              PackMove(B5, A4, kBishop), PackMove(G8, F6, kKnight)};
+  // The table holds the rest of the line after its first move, then a move that is no
+  // longer legal (e2e4 again).
+  int side = 1;
+  for (int ply = 1; ply <= 8; ply++) {
+    if (ply > 1) {
+      ctx->ply_lines[ply].moves[ply] = moves[ply - 1];
+      StorePvMoveInTransTable(ctx, ply, side);
+    }
+    ApplyMove(ctx, ply, moves[ply - 1], side);
+    side ^= 1;
+  }
+  ctx->ply_lines[9].moves[9] = moves[0];
+  StorePvMoveInTransTable(ctx, 9, side);
+  for (int ply = 8; ply >= 1; ply--) {
+    side ^= 1;
+    RetractMove(ctx, ply, moves[ply - 1], side);
+  }
+  const uint64_t key = ctx->current_board.hash_key;
+
+  VariationLine line{};
+  line.moves[1] = moves[0];
+  line.pathl = 1;
+  line.tail_kind = 1;
+  current_iteration = 5;
+  output_above_noise = 1;
+  last_clock_reading = search_start_time;
+  testing::internal::CaptureStdout();
+  PrintVariation(ctx, 5, 1, 0, 10, &line);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "                5->   0.00   0.10   1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4\n" + std::string(36, ' ') +
+                     "Nf6 <HT>\n");
+  EXPECT_EQ(line.pathl, 8);
+  for (int ply = 1; ply <= 8; ply++) EXPECT_EQ(line.moves[ply], moves[ply - 1]);
+  EXPECT_EQ(ctx->current_board.hash_key, key);  // every move was taken back
+  EXPECT_EQ(std::string(book_candidates_text), " 1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4 Nf6 <HT>");
+  output_above_noise = 0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ThinkingOutput, TableTailStopsBeforeTheLastPly) {
+  SetUpTestPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq");
+  SearchContext* ctx = search_context;
+  ctx->ply_state[1] = ctx->ply_state[0];
+  WipeHashTables();
+  hash_age = 1;
+  // Knights out and back: a legal line of 63 moves.
+  const PackedMove cycle[] = {PackMove(G1, F3, kKnight), PackMove(G8, F6, kKnight), PackMove(F3, G1, kKnight),
+                              PackMove(F6, G8, kKnight)};
+  VariationLine line{};
+  for (int ply = 1; ply <= 63; ply++) line.moves[ply] = cycle[(ply - 1) % 4];
+  line.pathl = 63;
+  line.tail_kind = 1;
+  // A table move waits in the position after the line.
+  int side = 1;
+  for (int ply = 1; ply <= 63; ply++, side ^= 1) ApplyMove(ctx, ply, line.moves[ply], side);
+  ctx->ply_lines[64].moves[64] = PackMove(B8, C6, kKnight);
+  StorePvMoveInTransTable(ctx, 64, side);
+  for (int ply = 63; ply >= 1; ply--) {
+    side ^= 1;
+    RetractMove(ctx, ply, line.moves[ply], side);
+  }
+  PackedMove* mark = ctx->list_marks[0];
+  output_above_noise = 0;
+  ctx->nodes = 0;
+  PrintVariation(ctx, 5, 1, 0, 0, &line);
+  EXPECT_EQ(line.pathl, 63);
+  EXPECT_EQ(line.moves[64], 0u);
+  EXPECT_EQ(ctx->list_marks[0], mark);  // the entry after table_move[63] is untouched
+}
+
+}  // namespace

@@ -142,3 +142,53 @@ TEST(Search, SameSearchTwiceGivesTheSameTree) {
 }
 
 }  // namespace
+
+#include "search/hash.h"
+#include "search/quiesce.h"
+#include "search/search.h"
+
+namespace {
+
+TEST(Search, FilterThatExcludesEveryMove) {
+  SetUpTestPosition("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq");
+  const uint64_t key = search_context->current_board.hash_key;
+  root_move_filter = PackMove(A1, A1, kRook);  // no root move passes
+  SearchToDepth(3);
+  EXPECT_EQ(search_context->ply_lines[0].pathl, 0);
+  EXPECT_EQ(search_context->current_board.hash_key, key);  // nothing was played or taken back
+  EXPECT_EQ(root_move_filter, 0);                          // cleared at the end of the search
+}
+
+TEST(Search, RunsWithoutATable) {
+  SetUpTestPosition("6k1/5ppp/8/8/8/8/8/R5K1 w - -");
+  TranspositionBucket* table = tt_table;
+  tt_table = nullptr;
+  int score = SearchToDepth(4);
+  tt_table = table;
+  EXPECT_EQ(score, 32766);
+  EXPECT_EQ(search_context->ply_lines[0].moves[1], PackMove(A1, A8, kRook));
+}
+
+TEST(Search, ListsNeverReachTheScratchArea) {
+  SetUpTestPosition("r3r1k1/ppqb1ppp/8/4p1NQ/8/2P5/PP3PPP/R3R1K1 w");
+  SearchContext* ctx = search_context;
+  const int ply = 6;
+  for (int i = kMovePoolScratch; i < kMovePoolSize; i++) ctx->move_pool[i] = 0xDEADBEEF;
+  ctx->ply_state[ply] = ctx->ply_state[0];
+  ctx->list_marks[ply] = &ctx->move_pool[kMovePoolScratch - 20];
+  ctx->check_flags[ply] = 0;
+  current_iteration = 3;
+  SearchAlphaBeta(ctx, -32768, 32768, 1, 240, ply, 1, 0);
+  SearchCaptures(ctx, -32768, 32768, 1, ply);
+  for (int i = kMovePoolScratch; i < kMovePoolSize; i++) ASSERT_EQ(ctx->move_pool[i], 0xDEADBEEFu) << i;
+}
+
+TEST(Search, OneRootMoveIsNeverObvious) {
+  SetUpTestPosition("k7/8/8/8/8/8/8/KR6 b - -");
+  search_context->ply_state[1] = search_context->ply_state[0];
+  RankRootMoves(0);
+  EXPECT_EQ(root_move_count, 1);
+  EXPECT_EQ(obvious_move_found, 0);
+}
+
+}  // namespace
