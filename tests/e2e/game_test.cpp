@@ -276,6 +276,18 @@ TEST(DrawClaims, InsufficientMaterial) {
   EXPECT_TRUE(Contains(run.out, "1/2-1/2 {Insufficient material}\n")) << run.out;
 }
 
+TEST(GameEnd, EngineMates) {
+  EngineRun run = RunEngine("xboard\nsetboard 7k/8/6K1/8/8/8/8/R7 w - - 0 1\nsd 3\ngo\nquit\n");
+  EXPECT_TRUE(Contains(run.out, "move Ra8")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "1-0 {White mates}\n")) << run.out;
+}
+
+TEST(GameEnd, EngineResignsALostPositionOnce) {
+  EngineRun run = RunEngine("xboard\nresign 9 1\nsetboard rq2k3/8/8/8/8/8/8/4K3 w - - 0 1\nsd 3\ngo\nKd1\nquit\n");
+  EXPECT_EQ(CountOf(run.out, "0-1 {White resigns}\n"), 1) << run.out;
+  EXPECT_FALSE(Contains(run.out, "move ")) << run.out;
+}
+
 TEST(GameEnd, LargeResignThresholdNeverResignsWhileAhead) {
   EngineRun run = RunEngine("xboard\nresign 200 1\nsetboard 4k3/8/8/8/8/8/8/QR2K3 w - - 0 1\nsd 2\ngo\nquit\n");
   EXPECT_FALSE(Contains(run.out, "resigns")) << run.out;
