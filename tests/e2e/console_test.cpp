@@ -87,6 +87,17 @@ TEST(ConsoleLogFiles, ContinueReplaysTheLastGame) {
   EXPECT_EQ(ReadFileText(dir + "/log.001").rfind("old log\n", 0), 0u);
 }
 
+TEST(ConsoleLogFiles, ANewGameSkipsNumbersInUse) {
+  std::string dir = MakeTempDir();
+  WriteFileText(dir + "/log.002", "finished\n");
+  WriteFileText(dir + "/game.002", "       d4\n");
+  EngineRun run = RunEngine("sd 1\ne4\nnew\nnoise 5\n", "", {}, dir);
+  EXPECT_EQ(ReadFileText(dir + "/log.002"), "finished\n");
+  EXPECT_EQ(ReadFileText(dir + "/game.002"), "       d4\n");
+  EXPECT_TRUE(Contains(ReadFileText(dir + "/log.001"), "White(1): e4\n"));
+  EXPECT_TRUE(Contains(ReadFileText(dir + "/log.003"), "White(1): noise 5\n")) << run.out;
+}
+
 TEST(ConsoleLogFiles, AllNumbersTakenKeepsEveryFileAndWarns) {
   std::string dir = MakeTempDir();
   char name[32];
