@@ -69,7 +69,7 @@ void PrintProgress(SearchContext* ctx, int ply) {
   }
   std::printf("time:%s ", FormatClockColumn(elapsed));
   std::printf("nodes:%" PRIu64 "\n", ctx->nodes);
-  (void)ply;  // per-ply progress: PrintPlyProgress(ctx, 1, 0, ply) once the thinking output exists
+  PrintPlyProgress(ctx, 1, 0, ply);
   std::fflush(stdout);
 }
 

@@ -27,6 +27,7 @@
 #include "search/format.h"
 #include "search/iterate.h"
 #include "search/ponder.h"
+#include "search/root.h"
 #include "search/timecontrol.h"
 
 BoardState game_position_copy;
@@ -248,6 +249,14 @@ void PlayEngineMove(SearchContext* ctx, int pondering, int score) {
     return;
   }
   AnswerDrawOffer(score);
+  if (ctx->ply_lines[0].pathl == 0 && root_move_count > 0) {
+    // The search was stopped before it adopted any root move ("?", a node limit of
+    // 1): the first root move is played, never a false mate or stalemate.
+    ctx->ply_lines[0].moves[1] = root_move_list[0].candidate_move;
+    ctx->ply_lines[0].pathl = 1;
+    ctx->ply_lines[0].found_depth = 0;
+    score = 0;
+  }
   saved_line = ctx->ply_lines[0];
   previous_search_score = score;
   if (score > kMateThreshold || score < -kMateThreshold) mate_score_seen = score;

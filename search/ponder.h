@@ -1,6 +1,7 @@
-// Thinking on the opponent's time: the predicted move, the ponder search and its
-// outcome. The search of the predicted position is not built yet: ThinkOnOpponentTime
-// stands in for it and answers that no pondering took place.
+// Thinking on the opponent's time: the predicted move (kept from the last line, else
+// the table's move, else a short "puzzling" search), played on the board while the
+// deepening driver searches the engine's reply with no time limit, until the input
+// poll ends the search or turns it into the engine's own search.
 #pragma once
 
 #include "core/types.h"
@@ -14,6 +15,9 @@ extern int pondering_legal_count;              // entries used in pondering_lega
 
 // Ponders for `wtm` (the opponent, to move in the game). Answers 0 when no pondering
 // took place, 1 when the predicted move was played and the converted search ended,
-// 2 when the ponder search ended by itself, 3 when other input ended it. Stands in
-// for pondering until it is built: it always answers 0, as with pondering off.
+// 2 when the ponder search ended by itself, 3 when other input ended it.
 int ThinkOnOpponentTime(int wtm);
+
+// 1 when a search on the opponent's time could ever be ended by input: under a front
+// end, or when standard input is a terminal that is looked at during a search.
+int IsPonderInputPollable();

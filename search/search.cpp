@@ -7,6 +7,8 @@
 #include "core/keys.h"
 #include "core/makemove.h"
 #include "search/context.h"
+#include "interface/interrupt.h"
+#include "interface/poll.h"
 #include "search/eval/evaluate.h"
 #include "search/hash.h"
 #include "search/iterate.h"
@@ -72,7 +74,7 @@ int SearchAlphaBeta(SearchContext* ctx, int alpha, int beta, int wtm, int depth,
   ctx->nodes++;
   if (--ctx->nodes_to_clock_check <= 0) {
     ctx->nodes_to_clock_check = time_check_interval;
-    // Input waiting during the search is polled here, before the clock check.
+    if (IsInputWaiting()) PollInputDuringSearch(ply);
     if (IsTimeToStop(ctx, 0)) {
       time_out_count++;
       stop_search_now = 1;
