@@ -63,6 +63,10 @@ TEST(PawnStructure, PassersDoubledAndIsolated) {
       // up; not a candidate (the walk meets c5's attack). Black c5: isolated on an
       // open file, 8 + 4 for White. 32 - 12 + 12 = 32.
       {"4k3/8/8/2p5/4P3/3P4/8/4K3 w - -", 32, 0x08, 0x00},
+      // Hidden passer: g6 blocked by g7, h5 behind on the h-file can break through:
+      // g6 table 4 + hidden [5] 16; h5 table 2, weak (g7 holds h6) -12. Black g7:
+      // isolated, not on an open file: 8 for White. 20 - 10 + 8 = 18.
+      {"4k3/6p1/6P1/7P/8/8/8/4K3 w - -", 18, 0x00, 0x00},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fen);
