@@ -1,6 +1,7 @@
 #include "interface/cmd_clock.h"
 
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "core/printer.h"
 #include "interface/cmd_game.h"
 #include "interface/cmd_protocol.h"
+#include "interface/cmd_tables.h"
 #include "interface/commands.h"
 #include "interface/game.h"
 #include "interface/input.h"
@@ -16,6 +18,7 @@
 #include "interface/mainloop.h"
 #include "interface/startup.h"
 #include "search/format.h"
+#include "search/hash.h"
 #include "search/iterate.h"
 #include "search/ponder.h"
 #include "search/timecontrol.h"
@@ -26,12 +29,27 @@ namespace {
 
 const char* Word(int i) { return command_words[i]; }
 
-// A time in hundredths from a number of `unit` hundredths, limited to the clock's range.
-int ScaleToHundredths(double value, double unit) {
-  double scaled = std::floor(value * unit + 0.5);
-  if (!(scaled > 0)) return 0;
-  return scaled >= INT_MAX ? INT_MAX : static_cast<int>(scaled);
+// Clock settings stay within 100 hours (increments within one hour), so the time
+// budget's arithmetic cannot overflow.
+constexpr int kMaxClockTime = 100 * 360000;
+constexpr int kMaxIncrement = 360000;
+
+int ClampTime(double value, int limit) {
+  if (!(value > -limit)) return -limit;
+  return value >= limit ? limit : static_cast<int>(value);
 }
+
+// A time in hundredths from a number of `unit` hundredths, rounded, 0 to `limit`.
+int ScaleToHundredths(double value, double unit, int limit = kMaxClockTime) {
+  double scaled = std::floor(value * unit + 0.5);
+  return scaled > 0 ? ClampTime(scaled, limit) : 0;
+}
+
+// A time in hundredths as a front end sends it (it may be negative after a flag fall).
+int ReadHundredths(const char* text) { return ClampTime(std::strtod(text, nullptr), kMaxClockTime); }
+
+// A clock text of minutes ("1:30" is an hour and a half) in hundredths.
+int ClockTextMinutes(const char* text) { return ClampTime(ParseClockText(text) * 6000.0, kMaxClockTime); }
 
 // A control's time as front ends send it: minutes ("5", "0.5") or minutes and
 // seconds ("0:30", "2:30").
@@ -85,6 +103,28 @@ int ParseControlMoves(const char* text, int sudden_death_kind) {
   return std::atoi(text);
 }
 
+// With adaptive sizing on, sizes both hash tables from the time per move of the new control.
+void SizeTablesForControl(SearchContext* ctx) {
+  BudgetSearchTime(1);
+  move_time_target /= 100;  // whole seconds
+  int64_t hash = static_cast<int64_t>(move_time_target) * adaptive_nps / 16 * 32;
+  if (hash > adaptive_hash_max) hash = adaptive_hash_max;
+  if (hash < adaptive_hash_min) hash = adaptive_hash_min;
+  char line[64];
+  std::snprintf(line, sizeof line, "hash=%d", static_cast<int>(hash));
+  RunCommandLine(ctx, line);
+  // Equal bounds leave no range to scale by: the pawn table takes its lower bound.
+  double pawn_hash = adaptive_pawn_hash_min;
+  if (adaptive_hash_max > adaptive_hash_min) {
+    pawn_hash += (static_cast<double>(tt_bucket_count) * 48 - adaptive_hash_min) /
+                 (adaptive_hash_max - adaptive_hash_min) * (adaptive_pawn_hash_max - adaptive_pawn_hash_min);
+  }
+  if (!(pawn_hash >= adaptive_pawn_hash_min)) pawn_hash = adaptive_pawn_hash_min;
+  if (pawn_hash > INT_MAX) pawn_hash = INT_MAX;
+  std::snprintf(line, sizeof line, "hashp=%d", static_cast<int>(pawn_hash));
+  RunCommandLine(ctx, line);
+}
+
 }  // namespace
 
 int RunGoCommand(SearchContext* /*ctx*/) {
@@ -99,7 +139,7 @@ int RunGoCommand(SearchContext* /*ctx*/) {
   return kThinkNow;
 }
 
-int RunLevelCommand(SearchContext* /*ctx*/) {
+int RunLevelCommand(SearchContext* ctx) {
   if (command_word_count < 4) {
     std::printf("usage:  level <nmoves> <stime> <inc>\n");
     return kCommandDone;
@@ -107,7 +147,7 @@ int RunLevelCommand(SearchContext* /*ctx*/) {
   int moves = std::atoi(Word(1));
   int time = ParseControlTime(Word(2));
   control_moves = moves;
-  time_increment = ScaleToHundredths(std::atof(Word(3)), 100);
+  time_increment = ScaleToHundredths(std::atof(Word(3)), 100, kMaxIncrement);
   if (moves <= 0) {
     time_control_kind = 1;
     control_moves = 1000;
@@ -118,12 +158,13 @@ int RunLevelCommand(SearchContext* /*ctx*/) {
   control_time = secondary_time = time;
   PrintControlLines();
   engine_time_left = opponent_time_left = time;
+  if (adaptive_nps) SizeTablesForControl(ctx);
   return kCommandDone;
 }
 
 int RunTimeCommand(SearchContext* /*ctx*/) {
   if (xboard_mode || ics_mode) {
-    engine_time_left = std::atoi(Word(1));
+    engine_time_left = ReadHundredths(Word(1));
     LogTimeRemaining("tavrok", engine_time_left);
     return kCommandDone;
   }
@@ -151,7 +192,7 @@ int RunTimeCommand(SearchContext* /*ctx*/) {
     secondary_moves = ParseControlMoves(Word(3), 2);
     secondary_time = ParseControlTime(Word(4));
   }
-  if (command_word_count >= 6) time_increment = ScaleToHundredths(std::atof(Word(5)), 100);
+  if (command_word_count >= 6) time_increment = ScaleToHundredths(std::atof(Word(5)), 100, kMaxIncrement);
   engine_time_left = opponent_time_left = control_time;
   moves_to_control = control_moves;
   PrintControlLines();
@@ -164,7 +205,7 @@ int RunOtimeCommand(SearchContext* /*ctx*/) {
     std::printf("usage:  otime <time(unit=.01 secs))>\n");
     return kCommandDone;
   }
-  opponent_time_left = std::atoi(Word(1));
+  opponent_time_left = ReadHundredths(Word(1));
   LogTimeRemaining("opponent", opponent_time_left);
   if (xboard_mode && end_game_on_forfeit && opponent_time_left <= 1) {
     if (engine_side)
@@ -198,8 +239,8 @@ int RunSettcCommand(SearchContext* /*ctx*/) {
     return kCommandDone;
   }
   moves_to_control = std::atoi(Word(1));
-  engine_time_left = ParseClockText(Word(2)) * 6000;
-  opponent_time_left = ParseClockText(Word(3)) * 6000;
+  engine_time_left = ClockTextMinutes(Word(2));
+  opponent_time_left = ClockTextMinutes(Word(3));
   PrintForClass(kShowGeneral, "time remaining: %s (tavrok).\n", FormatClockColumn(engine_time_left));
   PrintForClass(kShowGeneral, "time remaining: %s (opponent).\n", FormatClockColumn(opponent_time_left));
   PrintMovesToControl();
@@ -207,8 +248,8 @@ int RunSettcCommand(SearchContext* /*ctx*/) {
 }
 
 int RunClockCommand(SearchContext* /*ctx*/) {
-  if (command_word_count > 1) engine_time_left = ParseClockText(Word(1)) * 6000;
-  if (command_word_count > 2) opponent_time_left = ParseClockText(Word(2)) * 6000;
+  if (command_word_count > 1) engine_time_left = ClockTextMinutes(Word(1));
+  if (command_word_count > 2) opponent_time_left = ClockTextMinutes(Word(2));
   if (engine_time_left <= operator_reserve) {
     PrintForClass(kShowAlways, "ERROR:  remaining time less than operator time\n");
     PrintForClass(kShowAlways, "ERROR:  resetting operator time to 0:00.\n");
@@ -248,7 +289,7 @@ int RunOperatorCommand(SearchContext* /*ctx*/) {
     std::printf("usage:  operator <seconds>\n");
     return kCommandDone;
   }
-  operator_reserve = ParseClockText(Word(1)) * 100;
+  operator_reserve = ClampTime(ParseClockText(Word(1)) * 100.0, kMaxClockTime);
   PrintForClass(kShowGeneral, "reserving %d seconds per move for operator overhead.\n", operator_reserve / 100);
   return kCommandDone;
 }
@@ -287,7 +328,7 @@ int RunStCommand(SearchContext* /*ctx*/) {
     return kCommandDone;
   }
   double seconds = std::atof(Word(1));
-  fixed_move_time = seconds > 0 ? static_cast<int>(seconds * 100 < INT_MAX ? seconds * 100 : INT_MAX) : 0;
+  fixed_move_time = seconds > 0 ? ClampTime(seconds * 100, kMaxClockTime) : 0;
   PrintForClass(kShowGeneral, "search time set to %.2f.\n", fixed_move_time / 100.0);
   return kCommandDone;
 }

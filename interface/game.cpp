@@ -117,11 +117,22 @@ FILE* OpenNumberedFile(const char* kind, int number, const char* mode) {
   return std::fopen(name, mode);
 }
 
+bool NumberedFileExists(const char* kind, int number) {
+  FILE* file = OpenNumberedFile(kind, number, "rb");
+  if (file == nullptr) return false;
+  std::fclose(file);
+  return true;
+}
+
 // Closes the finished game's files and opens the next numbered pair. At the last
 // number the finished files are kept as they are: the log goes on, and the new
 // game's record lives in an unnamed file.
 void RotateGameFiles() {
-  if (log_number >= kLastLogNumber) {
+  // The next number whose log does not exist yet: the files of earlier games are
+  // never reopened, so never truncated.
+  int next = log_number + 1;
+  while (next <= kLastLogNumber && NumberedFileExists("log", next)) next++;
+  if (log_number >= kLastLogNumber || (log_stream != nullptr && next > kLastLogNumber)) {
     PrintForClass(kShowAlways, "WARNING: log.%03d and game.%03d are the last pair and are kept; later games are not saved\n",
                   log_number, log_number);
     if (game_record_file) std::fclose(game_record_file);
@@ -134,7 +145,7 @@ void RotateGameFiles() {
   if (game_record_file) std::fclose(game_record_file);
   game_record_file = nullptr;
   if (had_log) {
-    log_number++;
+    log_number = next;
     log_stream = OpenNumberedFile("log", log_number, "w+");
   }
   game_record_file = OpenNumberedFile("game", log_number, "w+");

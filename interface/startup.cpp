@@ -41,7 +41,7 @@ FILE* position_lrn_text_file = nullptr;
 
 namespace {
 
-constexpr int kLastLogNumber = 300;
+constexpr int kHighestLogNumber = 300;
 
 std::string InDirectory(const char* directory, const char* name) { return std::string(directory) + "/" + name; }
 
@@ -138,20 +138,20 @@ void OpenLearningFiles() {
   }
 }
 
-// The first number whose log file does not exist; kLastLogNumber + 1 when every
+// The first number whose log file does not exist; kHighestLogNumber + 1 when every
 // number up to the last is taken.
 int FindFirstFreeLogNumber() {
-  for (int n = 1; n <= kLastLogNumber; n++)
+  for (int n = 1; n <= kHighestLogNumber; n++)
     if (!FileExists(NumberedFile("log", n))) return n;
-  return kLastLogNumber + 1;
+  return kHighestLogNumber + 1;
 }
 
 void OpenNewLogPair(int number) {
-  if (number > kLastLogNumber) {
+  if (number > kHighestLogNumber) {
     // Never overwrite the files of a finished game.
     PrintForClass(kShowAlways, "WARNING: log numbers 1 to %d are all in use in %s; no log or game file is kept.\n",
-                  kLastLogNumber, logpath);
-    log_number = kLastLogNumber;
+                  kHighestLogNumber, logpath);
+    log_number = kHighestLogNumber;
     return;
   }
   log_number = number;

@@ -139,16 +139,10 @@ int ComputeWinnability(const BoardState* pos) {
   // 5: White's rook pawns against a king in the queening corner.
   if (wp && !(pos->w_pawn & files_b_to_g) && wpc <= 3 && !pos->w_knight) {
     bool a_pawns = (pos->w_pawn & file_squares[0]) != 0, h_pawns = (pos->w_pawn & file_squares[7]) != 0;
+    // The bishop reaches the queening corner when it stands on the corner's colour
+    // (h8 dark, a8 light), whatever the colour of an enemy bishop.
     bool bishop_reaches = false;
-    if (pos->w_bishop) {
-      bool dark = IsDark(FindLowestSquare(pos->w_bishop));
-      if (!pos->b_bishop)
-        bishop_reaches = dark ? h_pawns : a_pawns;
-      else if (dark && !IsDark(FindLowestSquare(pos->b_bishop)))
-        bishop_reaches = h_pawns;
-      else
-        bishop_reaches = a_pawns;
-    }
+    if (pos->w_bishop) bishop_reaches = IsDark(FindLowestSquare(pos->w_bishop)) ? h_pawns : a_pawns;
     if (!(a_pawns && h_pawns) && !bishop_reaches) {
       int file = a_pawns ? 0 : 7;
       int corner = SquareAt(7, file);
@@ -161,16 +155,8 @@ int ComputeWinnability(const BoardState* pos) {
   // dw < db + wtm - 1).
   if (bp && !(pos->b_pawn & files_b_to_g) && bpc <= 3 && !pos->b_knight) {
     bool a_pawns = (pos->b_pawn & file_squares[0]) != 0, h_pawns = (pos->b_pawn & file_squares[7]) != 0;
-    bool bishop_reaches = false;
-    if (pos->b_bishop) {
-      bool dark = IsDark(FindLowestSquare(pos->b_bishop));
-      if (!pos->w_bishop)
-        bishop_reaches = dark ? a_pawns : h_pawns;
-      else if (dark && !IsDark(FindLowestSquare(pos->w_bishop)))
-        bishop_reaches = a_pawns;
-      else
-        bishop_reaches = h_pawns;
-    }
+    bool bishop_reaches = false;  // a1 dark, h1 light
+    if (pos->b_bishop) bishop_reaches = IsDark(FindLowestSquare(pos->b_bishop)) ? a_pawns : h_pawns;
     if (!(a_pawns && h_pawns) && !bishop_reaches) {
       int file = a_pawns ? 0 : 7;
       int corner = SquareAt(0, file);

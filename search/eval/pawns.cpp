@@ -483,7 +483,8 @@ int ScorePawnRaces(SearchContext* ctx, int wtm_node) {
   // King and pawns against king: the king ahead of its most advanced pawn.
   if (pos->white_pieces == 0 && pos->black_pieces == 0) {
     if (pos->white_pawns && !pos->black_pawns) {
-      int pawn = FindHighestSquare(pos->w_pawn);
+      // The most advanced pawn; of two on one rank the one nearer the a-file, as for Black.
+      int pawn = FindLowestSquare(pos->w_pawn & rank_squares[RankOf(FindHighestSquare(pos->w_pawn))]);
       if (RankOf(wk) > RankOf(pawn)) {
         int file = FileOf(pawn);
         if (file >= 1 && file <= 6) {
@@ -531,14 +532,16 @@ int ScorePawnRaces(SearchContext* ctx, int wtm_node) {
   if (drop_black) b = 8;
   if (drop_white) e = 8;
 
+  // A win is worth the promotion and the moves it is ahead of five; the tempo of the
+  // side to move decides who wins, not how much, so both colours score alike.
   const int white_wins = pawn_can_promote + (5 - e) * pawn_value / 10;
   const int black_wins = -(pawn_can_promote + (5 - b) * pawn_value / 10);
   if (e == 8 && b == 8) return 0;
   if (b == 8) return white_wins;
   if (e == 8) return black_wins;
   if (!wtm_node) b--;
-  if (e < b) return pawn_can_promote + (5 - e) * pawn_value / 10;
-  if (b < e - 1) return -(pawn_can_promote + (5 - b) * pawn_value / 10);
+  if (e < b) return white_wins;
+  if (b < e - 1) return black_wins;
   if (e != b && b != e - 1) return 0;
 
   // One tempo apart: the first new queen may stop the other, with the racing pawns
@@ -549,10 +552,9 @@ int ScorePawnRaces(SearchContext* ctx, int wtm_node) {
   MoveInOccupancy(pos, black_racer, black_queening, false);
   int result = 0;
   if (e == b) {
-    if (QueenWinsRace(pos, white_queening, bk, black_queening))
-      result = pawn_can_promote + (5 - e) * pawn_value / 10;
+    if (QueenWinsRace(pos, white_queening, bk, black_queening)) result = white_wins;
   } else if (QueenWinsRace(pos, black_queening, wk, white_queening)) {
-    result = -(pawn_can_promote + (5 - b) * pawn_value / 10);
+    result = black_wins;
   }
   pos->white_occupancy = saved[0];
   pos->black_occupancy = saved[1];

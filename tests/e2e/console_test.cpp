@@ -76,6 +76,28 @@ TEST(ConsoleLogFiles, ContinueAppendsToTheLastLog) {
   EXPECT_EQ(ReadFileText(dir + "/log.001"), "first game\n");
 }
 
+TEST(ConsoleLogFiles, ContinueReplaysTheLastGame) {
+  std::string dir = MakeTempDir();
+  WriteFileText(dir + "/log.001", "old log\n");
+  WriteFileText(dir + "/game.001", "       e4\n       e5\n");
+  EngineRun run = RunEngine("savepos\n", "c", {}, dir);
+  EXPECT_TRUE(Contains(run.out, "White(2): setboard rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq\n"))
+      << run.out;
+  EXPECT_EQ(ReadFileText(dir + "/game.001"), "       e4\n       e5\n");
+  EXPECT_EQ(ReadFileText(dir + "/log.001").rfind("old log\n", 0), 0u);
+}
+
+TEST(ConsoleLogFiles, ANewGameSkipsNumbersInUse) {
+  std::string dir = MakeTempDir();
+  WriteFileText(dir + "/log.002", "finished\n");
+  WriteFileText(dir + "/game.002", "       d4\n");
+  EngineRun run = RunEngine("sd 1\ne4\nnew\nnoise 5\n", "", {}, dir);
+  EXPECT_EQ(ReadFileText(dir + "/log.002"), "finished\n");
+  EXPECT_EQ(ReadFileText(dir + "/game.002"), "       d4\n");
+  EXPECT_TRUE(Contains(ReadFileText(dir + "/log.001"), "White(1): e4\n"));
+  EXPECT_TRUE(Contains(ReadFileText(dir + "/log.003"), "White(1): noise 5\n")) << run.out;
+}
+
 TEST(ConsoleLogFiles, AllNumbersTakenKeepsEveryFileAndWarns) {
   std::string dir = MakeTempDir();
   char name[32];

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/attacks.h"
 #include "core/board.h"
 #include "interface/cmd_settings.h"
 #include "search/context.h"
@@ -123,6 +124,68 @@ TEST(ScorePosition, ColourFlipGivesTheSameScoreForTheSideToMove) {
     checked++;
   }
   EXPECT_EQ(checked, static_cast<int>(positions.size()));
+}
+
+// Evaluates the board array as a search root for `side`; false when the side not to
+// move is in check.
+bool EvaluateBoard(const int8_t* board, int side, int* score) {
+  EnsureEngineInitialised();
+  SearchContext* ctx = search_context;
+  for (int s = 0; s < 64; s++) ctx->current_board.board[s] = board[s];
+  ctx->ply_state[0] = PlyState{};
+  RebuildBoardState(&ctx->ply_state[0]);
+  const BoardState& pos = ctx->current_board;
+  if (IsSquareUnderAttack(&pos, side ? pos.black_king : pos.white_king, side)) return false;
+  ctx->ply_state[1] = ctx->ply_state[0];
+  wtm = side;
+  search_root_side = side;
+  side_draw_score[0] = side_draw_score[1] = 0;
+  in_test_run = 1;
+  PrepareSearchTables(ctx, side);
+  in_test_run = 0;
+  *score = ScorePosition(ctx, 1, side, -kWide, kWide);
+  return true;
+}
+
+TEST(ScorePosition, ColourFlipOfEndings) {
+  // Endings found asymmetric once: split pawns in a race, the tie between two most
+  // advanced pawns, rook pawns with bishops of one colour.
+  const char* endings[] = {"4K3/8/2PP4/8/8/1k2p3/8/8 b - -", "8/8/8/2p3p1/8/8/8/1K1k4 b - -",
+                           "4k3/8/8/1K6/8/2P3P1/8/8 w - -", "8/8/8/1b5k/p7/8/B2KP3/8 w - -"};
+  for (const char* fen : endings) {
+    SCOPED_TRACE(fen);
+    EXPECT_LE(std::abs(EvaluateAsRoot(fen) - EvaluateAsRoot(FlipColours(fen))), 1);
+  }
+  // Random endings of up to a dozen men, mostly pawns: races, winnability and the
+  // pawnless rules meet here far more often than in games.
+  uint64_t x = 0x9E3779B97F4A7C15ull;
+  auto next = [&x](int n) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    return static_cast<int>(x % static_cast<uint64_t>(n));
+  };
+  const int kinds[] = {kPawn, kPawn, kPawn, kKnight, kBishop, kRook, kQueen};
+  int checked = 0;
+  for (int round = 0; round < 6000; round++) {
+    int8_t board[64] = {};
+    int wk = next(64), bk = next(64);
+    if (KingDistance(wk, bk) < 2) continue;
+    board[wk] = kKing;
+    board[bk] = -kKing;
+    for (int men = next(round % 2 ? 6 : 12); men > 0; men--) {
+      int s = next(64), kind = kinds[next(next(3) ? 3 : 7)];
+      if (board[s] || (kind == kPawn && (s < 8 || s >= 56))) continue;
+      board[s] = static_cast<int8_t>(next(2) ? kind : -kind);
+    }
+    int side = next(2);
+    int8_t flipped[64];
+    for (int s = 0; s < 64; s++) flipped[s] = static_cast<int8_t>(-board[s ^ 56]);
+    int score = 0, flipped_score = 0;
+    if (!EvaluateBoard(board, side, &score) || !EvaluateBoard(flipped, !side, &flipped_score)) continue;
+    EXPECT_LE(std::abs(score - flipped_score), 1) << round;
+    checked++;
+  }
+  EXPECT_GT(checked, 3000);
+  wtm = 1;
 }
 
 TEST(ScorePosition, FiftyMoveScalingEndsAtTheDrawScore) {

@@ -48,23 +48,32 @@ TEST(PawnStructure, PassersDoubledAndIsolated) {
   struct Case {
     const char* fen;
     int score;
-    uint8_t white_passers;
+    uint8_t white_passers, black_passers;
   };
   const Case cases[] = {
       // a5: table 2, doubled [2] -8, passed [4] 32 halved by a3 behind -> 10;
       // a3: table 0, doubled -8, passed [2] 20 -> 12; b2: passed [1] 12.
       // Black h7: passed [1] 12, isolated on an open file: 8 + 4. 34 - 12 + 12 = 34.
-      {"4k3/7p/8/P7/8/P7/1P6/4K3 w - -", 34, 0xC0},
+      {"4k3/7p/8/P7/8/P7/1P6/4K3 w - -", 34, 0xC0, 0x01},
       // Without b2 the a-pawns are isolated (no doubled charge): a5 2 + 16, a3 20;
       // isolated [2] 12 and on open files [2] 10 against Black's 8 + 4. 38 - 12 - 22 + 12 = 16.
-      {"4k3/7p/8/P7/8/P7/8/4K3 w - -", 16, 0x80},
+      {"4k3/7p/8/P7/8/P7/8/4K3 w - -", 16, 0x80, 0x01},
+      // e4 passer: table 6 + passed [3] 26, guarded by d3. d3 is weak: c5 holds d4
+      // (1 attacker, no defender: one pawn blocking, -12) and no neighbour can come
+      // up; not a candidate (the walk meets c5's attack). Black c5: isolated on an
+      // open file, 8 + 4 for White. 32 - 12 + 12 = 32.
+      {"4k3/8/8/2p5/4P3/3P4/8/4K3 w - -", 32, 0x08, 0x00},
+      // Hidden passer: g6 blocked by g7, h5 behind on the h-file can break through:
+      // g6 table 4 + hidden [5] 16; h5 table 2, weak (g7 holds h6) -12. Black g7:
+      // isolated, not on an open file: 8 for White. 20 - 10 + 8 = 18.
+      {"4k3/6p1/6P1/7P/8/8/8/4K3 w - -", 18, 0x00, 0x00},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fen);
     SetUpRoot(c.fen);
     EXPECT_EQ(ScorePawnStructure(search_context), c.score);
     EXPECT_EQ(search_context->pawn_entry.white_passer_files, c.white_passers);
-    EXPECT_EQ(search_context->pawn_entry.black_passer_files, 0x01);
+    EXPECT_EQ(search_context->pawn_entry.black_passer_files, c.black_passers);
   }
 }
 
