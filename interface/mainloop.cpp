@@ -26,6 +26,7 @@
 #include "interface/pgn.h"
 #include "search/format.h"
 #include "search/iterate.h"
+#include "search/output.h"
 #include "search/ponder.h"
 #include "search/root.h"
 #include "search/timecontrol.h"
@@ -267,9 +268,13 @@ void PlayEngineMove(SearchContext* ctx, int pondering, int score) {
   } else {
     PackedMove move = saved_line.moves[1];
     if (score > kMateThreshold && score < kMatesNowScore) {
-      PrintForClass(kShowGeneral, "\nmate in %d moves.\n\n", (32768 - score) / 2);
+      int moves = (32768 - score) / 2;
+      PrintForClass(kShowGeneral, "\nmate in %d moves.\n\n", moves);
+      SendThinkingOutput(1, wtm, 0, 0, moves, 0, 0, 0, "");
     } else if (score < -kMateThreshold && score > kMatedScore) {
-      PrintForClass(kShowGeneral, "\nmated in %d moves.\n\n", (score + 32768) / 2);
+      int moves = (score + 32768) / 2;
+      PrintForClass(kShowGeneral, "\nmated in %d moves.\n\n", moves);
+      SendThinkingOutput(1, wtm, 0, 0, -moves, 0, 0, 0, "");
     }
     int claims = FindDrawClaimsAfterMyMove(ctx, move);
     score = ScoreWithClaims(claims, score);
@@ -311,6 +316,13 @@ void PlayEngineMove(SearchContext* ctx, int pondering, int score) {
   }
   if (wtm) game_move_number++;
   CheckPositionConsistency(ctx, 0, 0, "Main(2)");
+  if (kibitz_level) {
+    if (best_move_depth)
+      SendThinkingOutput(2, engine_side, best_move_depth, last_clock_reading - search_start_time, score, ctx->nodes,
+                         cpu_usage_percent, ctx->tb_hits, book_candidates_text);
+    else
+      SendThinkingOutput(4, engine_side, 0, 0, 0, 0, 0, 0, book_candidates_text);
+  }
   if (moves_since_book) LearnBook(wtm, previous_search_score, saved_line.found_depth + 2, 0, 0);
   if (score > 32568 || score < -32568) {
     int value = engine_side ? 300 : -300;

@@ -114,3 +114,12 @@ TEST(ConsoleSetboard, BlackToMoveLeavesAPassInTheFirstSlot) {
   EXPECT_TRUE(Contains(run.out, "setboard 4k3/8/8/8/8/8/3P4/3K4 w \nFEN save complete.\n")) << run.out;
   EXPECT_EQ(ReadFileText(run.dir + "/game.001"), "     pass\n");
 }
+
+TEST(ConsoleMoves, OnAServerTheEngineMoveIsFollowedByItsSearchSummary) {
+  EngineRun run = RunEngine("ics\nkibitz 2\nsd 2\ne4\n");
+  size_t move = run.out.find("\n*");
+  size_t summary = run.out.find("*kibitz ply=2; eval=");
+  ASSERT_NE(move, std::string::npos) << run.out;
+  ASSERT_NE(summary, std::string::npos) << run.out;
+  EXPECT_LT(move, summary);
+}
