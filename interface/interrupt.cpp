@@ -149,7 +149,6 @@ int TakeDeferredLine(char* destination) {
   return 1;
 }
 
-void DiscardDeferredLines() { deferred_lines.clear(); }
 
 void PollInputDuringSearch(int ply) {
   SearchContext* ctx = search_context;

@@ -15,4 +15,3 @@ void PollInputDuringSearch(int ply);
 int HasDeferredLines();
 // Moves the oldest kept line into `destination` (kInputLineSize bytes); 0 when none.
 int TakeDeferredLine(char* destination);
-void DiscardDeferredLines();

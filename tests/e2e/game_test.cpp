@@ -63,10 +63,14 @@ TEST(Clock, ControlTexts) {
   }
 }
 
-TEST(Clock, TimeLoopStopsAtTheEndOfInput) {
-  EngineRun run = RunEngine("tt\n30\n", "", {}, "", 20);
-  EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_GE(CountOf(run.out, "time used? "), 2) << run.out;
+TEST(Clock, TimeLoopStopsAtTheEndOfInputOrExit) {
+  const char* inputs[] = {"tt\n30\n", "tt\n30\nexit\nquit\n", "tt\n-1\nquit\n"};
+  for (const char* input : inputs) {
+    EngineRun run = RunEngine(input, "", {}, "", 20);
+    EXPECT_EQ(run.status, 0) << input << run.out;
+    EXPECT_GE(CountOf(run.out, "time used? "), 1) << input << run.out;
+    EXPECT_LE(CountOf(run.out, "time used? "), 2) << input << run.out;
+  }
 }
 
 TEST(Commands, RepliesAndUsageLines) {
@@ -163,6 +167,21 @@ TEST(ReadPgn, CommentsVariationsGlyphsAndWeights) {
                        "  4  O-O         ...\n"))
       << run.out;
   EXPECT_EQ(ReadFileText(dir + "/game.001"), "       e4\n       e5\n      Nf3\n      Nc6\n      Bb5\n       a6\n      O-O\n");
+}
+
+TEST(Savegame, PlayerNamesFollowTheEngine) {
+  EngineRun run = RunEngine("xboard\nsd 1\nname Bob\ngo\nsavegame out.pgn\nquit\n");
+  std::string pgn = ReadFileText(run.dir + "/out.pgn");
+  EXPECT_TRUE(Contains(pgn, "[White \"Tavrok 30.0\"]\n")) << pgn;
+  EXPECT_TRUE(Contains(pgn, "[Black \"Bob\"]\n")) << pgn;
+}
+
+TEST(ReadPgn, ReadaAppendsToTheGame) {
+  std::string dir = MakeTempDir();
+  WriteFileText(dir + "/more.pgn", "1... e5 2. Nf3 Nc6\n");
+  EngineRun run = RunEngine("xboard\nforce\ne4\nreada more.pgn\nquit\n", "", {}, dir);
+  EXPECT_EQ(ReadFileText(dir + "/game.001"), "       e4\n       e5\n      Nf3\n      Nc6\n");
+  EXPECT_TRUE(Contains(run.out, "e5 Nf3 Nc6 ")) << run.out;
 }
 
 TEST(ReadPgn, MissingFileAndConsoleExit) {

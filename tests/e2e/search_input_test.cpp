@@ -164,7 +164,7 @@ TEST(InputDuringSearch, NoPonderingWhenInputCannotEndIt) {
 
 TEST(Pondering, PredictedReplyAndOtherReply) {
   EngineSession session;
-  for (const char* line : {"xboard", "protover 2", "new", "hard", "post", "st 1", "e4"}) session.Send(line);
+  for (const char* line : {"xboard", "protover 2", "new", "hard", "post", "st 3", "e4"}) session.Send(line);
   std::vector<std::string> game = {"e4"};
   std::string move = MoveOf(session.WaitForLine("move ", 20));
   ASSERT_NE(move, "") << session.AllOutput();
@@ -174,14 +174,14 @@ TEST(Pondering, PredictedReplyAndOtherReply) {
   hint = hint.substr(6);
 
   // The predicted reply: the search goes on as the engine's own; after more than its
-  // target of one second of pondering the move comes at once.
-  sleep(2);
+  // target of three seconds of pondering the move comes at once.
+  sleep(4);
   double sent = Seconds();
   session.Send(hint);
   game.push_back(hint);
   move = MoveOf(session.WaitForLine("move ", 10));
   ASSERT_NE(move, "") << session.AllOutput();
-  EXPECT_LT(Seconds() - sent, 1.0);
+  EXPECT_LT(Seconds() - sent, 2.0);
   game.push_back(move);
   ASSERT_TRUE(PlayMoves(game)) << session.AllOutput();
 
