@@ -221,6 +221,7 @@ void BeginNextGame(int flag) {
   saved_line.pathl = 0;
   saved_line.found_depth = 0;
   start_fen[0] = '\0';
+  SetPgnResult("*");  // the result of the game that ended is not the new game's
   SetUpStartPosition(&search_context->ply_state[0]);
   WipeHashTables();
   active_starter_book = books_bin_file;

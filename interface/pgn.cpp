@@ -392,7 +392,8 @@ int RunSavegameCommand(SearchContext* /*ctx*/) {
     first = 1;
   }
   for (int i = first; i < slots; i++) {
-    if (!ReadRecordSlot(i, slot, sizeof slot)) slot[0] = '\0';
+    // Without a readable record the move text ends: empty moves are no PGN.
+    if (!ReadRecordSlot(i, slot, sizeof slot)) break;
     if (i % 2 == 0) line += std::to_string(i / 2 + 1) + ". ";
     // A pass in mid-game is written in the common null-move form.
     line += std::strcmp(slot, "pass") == 0 ? "--" : slot;

@@ -321,7 +321,9 @@ TEST_F(NewGameFixture, RestoresThePerGameSettingsAndTheGameState) {
   engine_time_left = opponent_time_left = 5;
   moves_to_control = 3;
   std::snprintf(start_fen, sizeof start_fen, "%s", "4k3/8/8/8/8/8/8/4K3 w");
+  SetPgnResult("1-0");
   BeginNextGame(0);
+  EXPECT_STREQ(pgn_tags.pgn_tag_result, "*");
   EXPECT_EQ(resign_threshold, saved_threshold);
   EXPECT_EQ(accept_draw_offers, saved_accept);
   EXPECT_EQ(wtm, 1);
