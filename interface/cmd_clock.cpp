@@ -1,8 +1,8 @@
 #include "interface/cmd_clock.h"
 
 #include <climits>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,8 +14,8 @@
 #include "interface/commands.h"
 #include "interface/game.h"
 #include "interface/input.h"
-#include "interface/pgn.h"
 #include "interface/mainloop.h"
+#include "interface/pgn.h"
 #include "interface/startup.h"
 #include "search/format.h"
 #include "search/hash.h"
@@ -70,7 +70,8 @@ void PrintControlLines() {
   if (time_control_kind == 1) {
     PrintForClass(kShowGeneral, " game/%d minutes primary time control\n", control_time / 6000);
   } else {
-    PrintForClass(kShowGeneral, "%d moves/%d minutes primary time control\n", control_moves, control_time / 6000);
+    PrintForClass(kShowGeneral, "%d moves/%d minutes primary time control\n", control_moves,
+                  control_time / 6000);
     if (time_control_kind == 2)
       PrintForClass(kShowGeneral, "game/%d minutes secondary time control\n", secondary_time / 6000);
     else
@@ -290,7 +291,8 @@ int RunOperatorCommand(SearchContext* /*ctx*/) {
     return kCommandDone;
   }
   operator_reserve = ClampTime(ParseClockText(Word(1)) * 100.0, kMaxClockTime);
-  PrintForClass(kShowGeneral, "reserving %d seconds per move for operator overhead.\n", operator_reserve / 100);
+  PrintForClass(kShowGeneral, "reserving %d seconds per move for operator overhead.\n",
+                operator_reserve / 100);
   return kCommandDone;
 }
 
@@ -307,7 +309,8 @@ int RunUsageCommand(SearchContext* /*ctx*/) {
   }
   int percent = std::atoi(Word(1));
   time_usage_adjust = percent < -50 ? -50 : percent > 50 ? 50 : percent;
-  PrintForClass(kShowGeneral, "time usage up front set to %d percent increase/(-)decrease.\n", time_usage_adjust);
+  PrintForClass(kShowGeneral, "time usage up front set to %d percent increase/(-)decrease.\n",
+                time_usage_adjust);
   return kCommandDone;
 }
 
@@ -316,8 +319,10 @@ int RunFlagCommand(SearchContext* /*ctx*/) {
     std::printf("usage:  flag on|off\n");
     return kCommandDone;
   }
-  if (std::strcmp(Word(1), "on") == 0) end_game_on_forfeit = 1;
-  else if (std::strcmp(Word(1), "off") == 0) end_game_on_forfeit = 0;
+  if (std::strcmp(Word(1), "on") == 0)
+    end_game_on_forfeit = 1;
+  else if (std::strcmp(Word(1), "off") == 0)
+    end_game_on_forfeit = 0;
   PrintForClass(kShowGeneral, end_game_on_forfeit ? "end game on time forfeits\n" : "ignore time forfeits\n");
   return kCommandDone;
 }

@@ -326,8 +326,10 @@ int RunDrawCommand(SearchContext* /*ctx*/) {
 }
 
 int RunDrawscoreCommand(SearchContext* /*ctx*/) {
-  if (command_word_count == 2) drawscore_value = std::atoi(Word(1));
-  else if (command_word_count > 2) std::printf("usage:  drawscore <n>\n");
+  if (command_word_count == 2)
+    drawscore_value = std::atoi(Word(1));
+  else if (command_word_count > 2)
+    std::printf("usage:  drawscore <n>\n");
   std::printf("draw score set to %7.2f pawns.\n", drawscore_value / 100.0);
   std::fflush(stdout);
   return kCommandDone;

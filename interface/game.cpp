@@ -16,8 +16,8 @@
 #include "interface/cmd_game.h"
 #include "interface/cmd_protocol.h"
 #include "interface/cmd_settings.h"
-#include "interface/pgn.h"
 #include "interface/mainloop.h"
+#include "interface/pgn.h"
 #include "interface/startup.h"
 #include "search/eval/evaluate.h"
 #include "search/eval/king.h"
@@ -133,8 +133,10 @@ void RotateGameFiles() {
   int next = log_number + 1;
   while (next <= kLastLogNumber && NumberedFileExists("log", next)) next++;
   if (log_number >= kLastLogNumber || (log_stream != nullptr && next > kLastLogNumber)) {
-    PrintForClass(kShowAlways, "WARNING: log.%03d and game.%03d are the last pair and are kept; later games are not saved\n",
-                  log_number, log_number);
+    PrintForClass(
+        kShowAlways,
+        "WARNING: log.%03d and game.%03d are the last pair and are kept; later games are not saved\n",
+        log_number, log_number);
     if (game_record_file) std::fclose(game_record_file);
     game_record_file = std::tmpfile();
     return;
@@ -208,7 +210,8 @@ void BeginNextGame(int flag) {
     std::printf("*whisper Hello from Tavrok v%s !\n", kVersionString);
   } else if (xboard_mode) {
     long cpus = sysconf(_SC_NPROCESSORS_ONLN);
-    std::printf("tellicsnoalias set 1 Tavrok v%s (%d cpus)\n", kVersionString, cpus < 1 ? 1 : static_cast<int>(cpus));
+    std::printf("tellicsnoalias set 1 Tavrok v%s (%d cpus)\n", kVersionString,
+                cpus < 1 ? 1 : static_cast<int>(cpus));
   }
   std::fflush(stdout);
   game_is_over = 0;
@@ -218,6 +221,7 @@ void BeginNextGame(int flag) {
   saved_line.pathl = 0;
   saved_line.found_depth = 0;
   start_fen[0] = '\0';
+  SetPgnResult("*");  // the result of the game that ended is not the new game's
   SetUpStartPosition(&search_context->ply_state[0]);
   WipeHashTables();
   active_starter_book = books_bin_file;

@@ -10,10 +10,10 @@
 
 #include "search/context.h"
 
-extern int game_move_number;    // the game's move number, from 1; the main loop and game commands advance it
-extern int force_mode;          // 1: the engine only records moves and never thinks; "force" and "go" switch it
-extern int game_is_over;        // 1 once the game ended by mate or stalemate; a new game clears it
-extern int new_game_pending;    // 1 when a new game was asked for during a search
+extern int game_move_number;  // the game's move number, from 1; the main loop and game commands advance it
+extern int force_mode;        // 1: the engine only records moves and never thinks; "force" and "go" switch it
+extern int game_is_over;      // 1 once the game ended by mate or stalemate; a new game clears it
+extern int new_game_pending;  // 1 when a new game was asked for during a search
 extern FILE* game_record_file;  // the open game record, or null; start-up and new games replace it
 
 inline constexpr int kReplaySlotLimit = 500;  // ReplayGameRecord replays at most this many half-moves
@@ -26,8 +26,9 @@ extern int8_t draw_count;        // consecutive drawish searches before offering
 extern int draw_offers_enabled;  // 1: the engine may offer draws ("draw offer"/"draw nooffer")
 extern int8_t resign_counter;    // consecutive searches below the threshold so far
 extern int8_t draw_counter;      // consecutive drawish searches so far
-extern int draw_offer_pending;   // the opponent offered a draw ("draw"); answered after the engine's next search
-extern int accept_draw_offers;   // 1: from move 40 on, offers are judged by the draw score ("draw accept")
+extern int
+    draw_offer_pending;  // the opponent offered a draw ("draw"); answered after the engine's next search
+extern int accept_draw_offers;  // 1: from move 40 on, offers are judged by the draw score ("draw accept")
 
 // Result lines (all class 4095 except the time forfeits).
 inline constexpr const char kResultWhiteMates[] = "1-0 {White mates}\n";

@@ -35,9 +35,7 @@ constexpr int kCommentLineLimit = 100;
 constexpr size_t kRememberedWordSize = 64;
 
 // Copies `text` into a field of `size` bytes, cut to fit.
-void CopyCut(char* field, size_t size, const char* text) {
-  std::snprintf(field, size, "%s", text);
-}
+void CopyCut(char* field, size_t size, const char* text) { std::snprintf(field, size, "%s", text); }
 
 const char* SkipLeading(const char* text, const char* skipped) {
   while (*text && std::strchr(skipped, *text)) text++;
@@ -170,10 +168,18 @@ int SkipCommentOrVariation(FILE* file, int mode, char* word, size_t word_size) {
       switch (*c) {
         case '{': comment_depth++; break;
         case '}': comment_depth--; break;
-        case '(': if (comment_depth == 0) variation_depth++; break;
-        case ')': if (comment_depth == 0) variation_depth--; break;
-        case '[': if (comment_depth == 0) bracket_depth++; break;
-        case ']': if (comment_depth == 0) bracket_depth--; break;
+        case '(':
+          if (comment_depth == 0) variation_depth++;
+          break;
+        case ')':
+          if (comment_depth == 0) variation_depth--;
+          break;
+        case '[':
+          if (comment_depth == 0) bracket_depth++;
+          break;
+        case ']':
+          if (comment_depth == 0) bracket_depth--;
+          break;
         default: continue;
       }
       *c = ' ';
@@ -183,7 +189,8 @@ int SkipCommentOrVariation(FILE* file, int mode, char* word, size_t word_size) {
       while (*first == ' ') first++;
       size_t length = std::strcspn(first, " ");
       std::string candidate(first, length);
-      if (IsDigitCastlingText(candidate.c_str()) || StartsWithLetter(SkipLeading(candidate.c_str(), "0123456789.")))
+      if (IsDigitCastlingText(candidate.c_str()) ||
+          StartsWithLetter(SkipLeading(candidate.c_str(), "0123456789.")))
         CopyCut(remembered, sizeof remembered, candidate.c_str());
     }
     if (comment_depth == 0 && variation_depth == 0 && bracket_depth == 0) break;
@@ -213,9 +220,12 @@ void SetPgnResult(const char* result) {
 
 int IsDigitCastlingText(const char* text) {
   const char* rest = nullptr;
-  if (std::strncmp(text, "0-0-0", 5) == 0) rest = text + 5;
-  else if (std::strncmp(text, "0-0", 3) == 0) rest = text + 3;
-  else return 0;
+  if (std::strncmp(text, "0-0-0", 5) == 0)
+    rest = text + 5;
+  else if (std::strncmp(text, "0-0", 3) == 0)
+    rest = text + 3;
+  else
+    return 0;
   return rest[0] == '\0' || ((rest[0] == '+' || rest[0] == '#') && rest[1] == '\0');
 }
 
@@ -321,7 +331,8 @@ void FormatSixFieldFen(const char* start_text, char* out, size_t out_size) {
   if (next < count) en_passant = words[next++];
   if (next < count) halfmove = words[next++];
   if (next < count) fullmove = words[next++];
-  std::snprintf(out, out_size, "%s %s %s %s %s %s", placement, side, castling, en_passant, halfmove, fullmove);
+  std::snprintf(out, out_size, "%s %s %s %s %s %s", placement, side, castling, en_passant, halfmove,
+                fullmove);
 }
 
 namespace {
@@ -369,7 +380,8 @@ int RunSavegameCommand(SearchContext* /*ctx*/) {
     FormatSixFieldFen(start_fen, fen, sizeof fen);
     std::fprintf(out, "[FEN \"%s\"]\n[SetUp \"1\"]\n", fen);
   } else if (starts_with_black) {
-    std::fprintf(out, "[FEN \"%s\"]\n[SetUp \"1\"]\n", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1");
+    std::fprintf(out, "[FEN \"%s\"]\n[SetUp \"1\"]\n",
+                 "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1");
   }
   std::fprintf(out, "\n");
 
@@ -380,7 +392,8 @@ int RunSavegameCommand(SearchContext* /*ctx*/) {
     first = 1;
   }
   for (int i = first; i < slots; i++) {
-    if (!ReadRecordSlot(i, slot, sizeof slot)) slot[0] = '\0';
+    // Without a readable record the move text ends: empty moves are no PGN.
+    if (!ReadRecordSlot(i, slot, sizeof slot)) break;
     if (i % 2 == 0) line += std::to_string(i / 2 + 1) + ". ";
     // A pass in mid-game is written in the common null-move form.
     line += std::strcmp(slot, "pass") == 0 ? "--" : slot;

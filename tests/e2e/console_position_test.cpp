@@ -117,9 +117,13 @@ TEST(ConsoleSetboard, BlackToMoveLeavesAPassInTheFirstSlot) {
 
 TEST(ConsoleMoves, OnAServerTheEngineMoveIsFollowedByItsSearchSummary) {
   EngineRun run = RunEngine("ics\nkibitz 2\nsd 2\ne4\n");
-  size_t move = run.out.find("\n*");
+  std::string record = ReadFileText(run.dir + "/game.001");
+  ASSERT_EQ(record.size(), 20u) << record;
+  std::string slot = record.substr(10, 9);  // the engine's reply, right-aligned
+  std::string reply = slot.substr(slot.find_first_not_of(' '));
+  size_t move = run.out.find("*" + reply + "\n");
   size_t summary = run.out.find("*kibitz ply=2; eval=");
-  ASSERT_NE(move, std::string::npos) << run.out;
+  ASSERT_NE(move, std::string::npos) << reply << "\n" << run.out;
   ASSERT_NE(summary, std::string::npos) << run.out;
   EXPECT_LT(move, summary);
 }

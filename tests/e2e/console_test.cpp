@@ -39,6 +39,17 @@ TEST(ConsoleStartup, ReportsUnknownCommandLineAndRcFileOptions) {
   EXPECT_LT(run.out.find("noise level set to 5."), run.out.find("Tavrok v30.0"));
 }
 
+TEST(ConsoleStartup, AnnouncesTheProtocolFirstWhenAsked) {
+  EngineRun by_variable = RunEngine("", "", {{"TAVROK_XBOARD", "1"}});
+  EXPECT_EQ(by_variable.out.rfind("feature done=0\n", 0), 0u) << by_variable.out;
+  EngineRun by_argument = RunEngine("", "xboard");
+  EXPECT_EQ(by_argument.out.rfind("feature done=0\n", 0), 0u) << by_argument.out;
+  // The argument also switches xboard mode on: no prompts.
+  EXPECT_FALSE(Contains(by_argument.out, "White(1): ")) << by_argument.out;
+  EngineRun plain = RunEngine("");
+  EXPECT_FALSE(Contains(plain.out, "feature done=0")) << plain.out;
+}
+
 TEST(ConsoleStartup, TimeControlArgumentsSetMovesAndMinutes) {
   EngineRun run = RunEngine("info\n", "40 120");
   EXPECT_TRUE(Contains(run.out, "40 moves/120 minutes 0 seconds primary time control\n")) << run.out;

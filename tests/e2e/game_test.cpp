@@ -1,7 +1,6 @@
 // Whole games through the real binary: the game record, taking back, set-up
 // positions, draw claims, mates and resignations, clock texts, and PGN in and out.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,7 +15,9 @@ namespace {
 
 constexpr const char* kPgnTool = "/usr/games/pgn-extract";
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 int CountOf(const std::string& text, const std::string& part) {
   int count = 0;
@@ -54,7 +55,8 @@ TEST(Clock, ControlTexts) {
       {"level 0 1 0.5", {" game/1 minutes primary time control\n", "increment 0.50 seconds.\n"}},
       {"operator 1:30", {"reserving 90 seconds per move for operator overhead.\n"}},
       {"operator 9a",
-       {"illegal character in time, please re-enter\n", "reserving 9 seconds per move for operator overhead.\n"}},
+       {"illegal character in time, please re-enter\n",
+        "reserving 9 seconds per move for operator overhead.\n"}},
       {"level 40", {"usage:  level <nmoves> <stime> <inc>\n"}},
   };
   for (const auto& [command, texts] : cases) {
@@ -63,10 +65,14 @@ TEST(Clock, ControlTexts) {
   }
 }
 
-TEST(Clock, TimeLoopStopsAtTheEndOfInput) {
-  EngineRun run = RunEngine("tt\n30\n", "", {}, "", 20);
-  EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_GE(CountOf(run.out, "time used? "), 2) << run.out;
+TEST(Clock, TimeLoopStopsAtTheEndOfInputOrExit) {
+  const char* inputs[] = {"tt\n30\n", "tt\n30\nexit\nquit\n", "tt\n-1\nquit\n"};
+  for (const char* input : inputs) {
+    EngineRun run = RunEngine(input, "", {}, "", 20);
+    EXPECT_EQ(run.status, 0) << input << run.out;
+    EXPECT_GE(CountOf(run.out, "time used? "), 1) << input << run.out;
+    EXPECT_LE(CountOf(run.out, "time used? "), 2) << input << run.out;
+  }
 }
 
 TEST(Commands, RepliesAndUsageLines) {
@@ -80,23 +86,28 @@ TEST(Commands, RepliesAndUsageLines) {
         "usage: draw accept|decline|offer|nooffer\n"}},
       {"drawscore 1 2", {"usage:  drawscore <n>\n", "draw score set to    0.01 pawns.\n"}},
       {"drawscore -25", {"draw score set to   -0.25 pawns.\n"}},
-      {"sd 5\ndepth 7\ndepth", {"search depth set to 5.\n", "search depth set to 7.\n", "usage:  depth <n>\n"}},
+      {"sd 5\ndepth 7\ndepth",
+       {"search depth set to 5.\n", "search depth set to 7.\n", "usage:  depth <n>\n"}},
       {"st 1.5\nst", {"search time set to 1.50.\n", "usage:  st <time>\n"}},
       {"sn 1000", {"search nodes set to 1000.\n"}},
       {"mn 7\nmn", {"move number set to 7\n", "usage:  mn <move_number>\n", "White(7): "}},
-      {"usage 80\nusage -70", {"time usage up front set to 50 percent increase/(-)decrease.\n",
-                                "time usage up front set to -50 percent increase/(-)decrease.\n"}},
-      {"flag on\nflag off\nflag", {"end game on time forfeits\n", "ignore time forfeits\n", "usage:  flag on|off\n"}},
+      {"usage 80\nusage -70",
+       {"time usage up front set to 50 percent increase/(-)decrease.\n",
+        "time usage up front set to -50 percent increase/(-)decrease.\n"}},
+      {"flag on\nflag off\nflag",
+       {"end game on time forfeits\n", "ignore time forfeits\n", "usage:  flag on|off\n"}},
       {"surplus 2", {"time surplus set to   2:00.\n"}},
-      {"settc 30 10 5", {"time remaining:  10:00 (tavrok).\n", "time remaining:   5:00 (opponent).\n",
-                         "30 moves to next time control (Tavrok)\n"}},
+      {"settc 30 10 5",
+       {"time remaining:  10:00 (tavrok).\n", "time remaining:   5:00 (opponent).\n",
+        "30 moves to next time control (Tavrok)\n"}},
       {"time sd 30", {" game/30 minutes primary time control\n"}},
-      {"time 40 120 sd 30 5", {"40 moves/120 minutes primary time control\n", "game/30 minutes secondary time control\n",
-                               "increment 5 seconds.\n"}},
-      {"time cpu\ntime elapsed\ntime x", {"using cpu time\n", "using elapsed time\n",
-                                           "usage:  time cpu|elapsed|<controls>\n"}},
-      {"ponder off\nponder on\neasy\nhard\nponder", {"pondering disabled.\n", "pondering enabled.\n",
-                                                       "usage:  ponder off|on|<move>\n"}},
+      {"time 40 120 sd 30 5",
+       {"40 moves/120 minutes primary time control\n", "game/30 minutes secondary time control\n",
+        "increment 5 seconds.\n"}},
+      {"time cpu\ntime elapsed\ntime x",
+       {"using cpu time\n", "using elapsed time\n", "usage:  time cpu|elapsed|<controls>\n"}},
+      {"ponder off\nponder on\neasy\nhard\nponder",
+       {"pondering disabled.\n", "pondering enabled.\n", "usage:  ponder off|on|<move>\n"}},
       {"otime\ntimeleft 10\nsettc 1\nlevel 1 2\noperator\nreset\nforce\nsearch",
        {"usage:  otime <time(unit=.01 secs))>\n", "usage:  timeleft <wtime> <btime>\n",
         "usage:  settc <moves> <ctime> <otime>\n", "usage:  level <nmoves> <stime> <inc>\n",
@@ -123,7 +134,8 @@ TEST(DrawOffers, AnsweredAfterTheEnginesSearch) {
       {"xboard\nsd 2\ndraw\ne4", {"tellics decline\n"}},
       {"sd 2\ndraw accept\ndrawscore 500\nmn 40\ndraw\ne4\nsavegame",
        {"Draw accepted.\n", "1/2-1/2 {Draw agreed}\n", "[Result \"1/2-1/2\"]\n"}},
-      {"xboard\nsd 2\ndraw accept\ndrawscore 500\nmn 40\ndraw\ne4", {"tellics draw\n", "1/2-1/2 {Draw agreed}\n"}},
+      {"xboard\nsd 2\ndraw accept\ndrawscore 500\nmn 40\ndraw\ne4",
+       {"tellics draw\n", "1/2-1/2 {Draw agreed}\n"}},
   };
   for (const auto& [commands, texts] : cases) {
     EngineRun run = RunEngine(commands + "\nquit\n");
@@ -142,8 +154,8 @@ std::string HistoryOf(const std::string& out) {
 // The standard error of the PGN tool run on `path`, or "skipped" without the tool.
 std::string CheckWithPgnTool(const std::string& path, bool null_moves = false) {
   if (access(kPgnTool, X_OK) != 0) return "skipped";
-  std::string command = std::string(kPgnTool) + " -s " + (null_moves ? "--allownullmoves " : "") + "'" + path +
-                        "' > /dev/null 2> '" + path + ".err'";
+  std::string command = std::string(kPgnTool) + " -s " + (null_moves ? "--allownullmoves " : "") + "'" +
+                        path + "' > /dev/null 2> '" + path + ".err'";
   if (std::system(command.c_str()) != 0) return "pgn tool failed";
   return ReadFileText(path + ".err");
 }
@@ -162,7 +174,23 @@ TEST(ReadPgn, CommentsVariationsGlyphsAndWeights) {
                        "  3  Bb5         a6        \n"
                        "  4  O-O         ...\n"))
       << run.out;
-  EXPECT_EQ(ReadFileText(dir + "/game.001"), "       e4\n       e5\n      Nf3\n      Nc6\n      Bb5\n       a6\n      O-O\n");
+  EXPECT_EQ(ReadFileText(dir + "/game.001"),
+            "       e4\n       e5\n      Nf3\n      Nc6\n      Bb5\n       a6\n      O-O\n");
+}
+
+TEST(Savegame, PlayerNamesFollowTheEngine) {
+  EngineRun run = RunEngine("xboard\nsd 1\nname Bob\ngo\nsavegame out.pgn\nquit\n");
+  std::string pgn = ReadFileText(run.dir + "/out.pgn");
+  EXPECT_TRUE(Contains(pgn, "[White \"Tavrok 30.0\"]\n")) << pgn;
+  EXPECT_TRUE(Contains(pgn, "[Black \"Bob\"]\n")) << pgn;
+}
+
+TEST(ReadPgn, ReadaAppendsToTheGame) {
+  std::string dir = MakeTempDir();
+  WriteFileText(dir + "/more.pgn", "1... e5 2. Nf3 Nc6\n");
+  EngineRun run = RunEngine("xboard\nforce\ne4\nreada more.pgn\nquit\n", "", {}, dir);
+  EXPECT_EQ(ReadFileText(dir + "/game.001"), "       e4\n       e5\n      Nf3\n      Nc6\n");
+  EXPECT_TRUE(Contains(run.out, "e5 Nf3 Nc6 ")) << run.out;
 }
 
 TEST(ReadPgn, MissingFileAndConsoleExit) {
@@ -283,21 +311,23 @@ TEST(GameEnd, EngineMates) {
 }
 
 TEST(GameEnd, EngineResignsALostPositionOnce) {
-  EngineRun run = RunEngine("xboard\nresign 9 1\nsetboard rq2k3/8/8/8/8/8/8/4K3 w - - 0 1\nsd 3\ngo\nKd1\nquit\n");
+  EngineRun run =
+      RunEngine("xboard\nresign 9 1\nsetboard rq2k3/8/8/8/8/8/8/4K3 w - - 0 1\nsd 3\ngo\nKd1\nquit\n");
   EXPECT_EQ(CountOf(run.out, "0-1 {White resigns}\n"), 1) << run.out;
   EXPECT_FALSE(Contains(run.out, "move ")) << run.out;
 }
 
 TEST(GameEnd, LargeResignThresholdNeverResignsWhileAhead) {
-  EngineRun run = RunEngine("xboard\nresign 200 1\nsetboard 4k3/8/8/8/8/8/8/QR2K3 w - - 0 1\nsd 2\ngo\nquit\n");
+  EngineRun run =
+      RunEngine("xboard\nresign 200 1\nsetboard 4k3/8/8/8/8/8/8/QR2K3 w - - 0 1\nsd 2\ngo\nquit\n");
   EXPECT_FALSE(Contains(run.out, "resigns")) << run.out;
   EXPECT_TRUE(Contains(run.out, "move ")) << run.out;
 }
 
 TEST(Savegame, WritesPgnThatReadsBackIntoTheSameMoves) {
-  const std::vector<std::string> moves = {"e4", "e5", "Nf3", "Nc6", "Bb5", "a6", "Ba4", "Nf6", "O-O",
-                                          "Be7", "Re1", "b5", "Bb3", "d6", "c3", "O-O", "h3", "Nb8",
-                                          "d4", "Nbd7", "c4", "c6", "cxb5", "axb5", "Nc3", "Bb7"};
+  const std::vector<std::string> moves = {"e4",  "e5",   "Nf3", "Nc6", "Bb5",  "a6",   "Ba4", "Nf6", "O-O",
+                                          "Be7", "Re1",  "b5",  "Bb3", "d6",   "c3",   "O-O", "h3",  "Nb8",
+                                          "d4",  "Nbd7", "c4",  "c6",  "cxb5", "axb5", "Nc3", "Bb7"};
   EngineRun run = RunForced(moves, "history\nsavegame game.pgn\nnew\nforce\nread game.pgn\nhistory\n");
   std::string pgn = ReadFileText(run.dir + "/game.pgn");
   EXPECT_TRUE(Contains(pgn, "[Event \"?\"]\n")) << pgn;
@@ -322,16 +352,20 @@ TEST(Savegame, SetUpPositionsAndPassesAreAcceptedByAPgnTool) {
   };
   const Case cases[] = {
       {"setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1\ne5\nNf3\n",
-       {"[FEN \"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1\"]\n[SetUp \"1\"]\n", "1... e5 2. Nf3 "},
+       {"[FEN \"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1\"]\n[SetUp \"1\"]\n",
+        "1... e5 2. Nf3 "},
        false},
       {"setboard 4k3/8/8/8/8/8/8/R3K3 w Q - 0 1\nKd1\n",
-       {"[FEN \"4k3/8/8/8/8/8/8/R3K3 w Q - 0 1\"]\n", "1. Kd1 "}, false},
+       {"[FEN \"4k3/8/8/8/8/8/8/R3K3 w Q - 0 1\"]\n", "1. Kd1 "},
+       false},
       {"black\ne5\n",
-       {"[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1\"]\n", "1... e5 "}, false},
+       {"[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1\"]\n", "1... e5 "},
+       false},
       {"e4\nwhite\nforce\nNf3\ne5\n", {"1. e4 -- 2. Nf3 e5 "}, true},
   };
   for (const Case& c : cases) {
-    EngineRun run = RunEngine("xboard\nforce\n" + c.input + "savegame out.pgn\nnew\nforce\nread out.pgn\nhistory\nquit\n");
+    EngineRun run = RunEngine("xboard\nforce\n" + c.input +
+                              "savegame out.pgn\nnew\nforce\nread out.pgn\nhistory\nquit\n");
     std::string pgn = ReadFileText(run.dir + "/out.pgn");
     for (const std::string& text : c.texts) EXPECT_TRUE(Contains(pgn, text)) << c.input << "\n" << pgn;
     // Read back into a new game, the record is the same.

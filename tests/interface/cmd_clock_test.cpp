@@ -24,8 +24,8 @@ std::string RunLine(const std::string& line) {
 // The time-control settings, put back after each test.
 struct ClockFixture : testing::Test {
   int saved[11] = {};
-  int* settings[11] = {&control_moves, &control_time,     &secondary_moves,    &secondary_time,
-                       &moves_to_control, &time_increment, &time_control_kind, &engine_time_left,
+  int* settings[11] = {&control_moves,      &control_time,     &secondary_moves,   &secondary_time,
+                       &moves_to_control,   &time_increment,   &time_control_kind, &engine_time_left,
                        &opponent_time_left, &move_time_target, &adaptive_nps};
   void SetUp() override {
     EnsureEngineInitialised();
@@ -42,9 +42,9 @@ TEST_F(ClockFixture, LevelTakesTheFormsFrontEndsSend) {
     int kind, moves, time, increment;
   };
   const Row rows[] = {
-      {"level 40 5 0", 0, 40, 30000, 0},     {"level 0 5 3", 1, 1000, 30000, 300},
-      {"level 40 0:30 0", 0, 40, 3000, 0},   {"level 0 2:30 1", 1, 1000, 15000, 100},
-      {"level 0 1 0.5", 1, 1000, 6000, 50},  {"level 60 0.5 0", 0, 60, 3000, 0},
+      {"level 40 5 0", 0, 40, 30000, 0},        {"level 0 5 3", 1, 1000, 30000, 300},
+      {"level 40 0:30 0", 0, 40, 3000, 0},      {"level 0 2:30 1", 1, 1000, 15000, 100},
+      {"level 0 1 0.5", 1, 1000, 6000, 50},     {"level 60 0.5 0", 0, 60, 3000, 0},
       {"level 30 90 2.25", 0, 30, 540000, 225},
   };
   for (const Row& row : rows) {

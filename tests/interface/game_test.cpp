@@ -46,7 +46,7 @@ TEST(ClockText, HugeTextsSaturateSoCallersCanScaleThem) {
 }
 
 TEST(SignedByteSettings, AreClampedNotWrapped) {
-  const std::pair<int, int> cases[] = {{0, 0}, {9, 9}, {127, 127}, {128, 127}, {200, 127},
+  const std::pair<int, int> cases[] = {{0, 0},        {9, 9},   {127, 127},   {128, 127},     {200, 127},
                                        {100000, 127}, {-5, -5}, {-129, -128}, {-100000, -128}};
   for (const auto& [value, expected] : cases) EXPECT_EQ(ClampToSignedByte(value), expected) << value;
 }
@@ -115,7 +115,6 @@ TEST_F(RecordFixture, PassingTheTurnAndTakingThePassBack) {
   EXPECT_EQ(game_move_number, 3);
 }
 
-
 TEST_F(RecordFixture, ReplayStopsAtTheCurrentMove) {
   // Slots beyond the current move hold a line that was taken back.
   const char* slots[] = {"e4", "e5", "Nf3", "Nc6", "Bb5"};
@@ -124,7 +123,7 @@ TEST_F(RecordFixture, ReplayStopsAtTheCurrentMove) {
     int side, move_number;
     int square, piece;  // a square that tells how far the replay went
   };
-  const Row rows[] = {{1, 2, E5, -kPawn}, {1, 2, G1, kKnight}, {0, 2, F3, kKnight}, {0, 2, B8, -kKnight},
+  const Row rows[] = {{1, 2, E5, -kPawn},   {1, 2, G1, kKnight}, {0, 2, F3, kKnight}, {0, 2, B8, -kKnight},
                       {1, 3, C6, -kKnight}, {1, 3, F1, kBishop}, {1, 1, E2, kPawn}};
   for (const Row& row : rows) {
     wtm = row.side;
@@ -132,7 +131,8 @@ TEST_F(RecordFixture, ReplayStopsAtTheCurrentMove) {
     ReplayGameRecord();
     EXPECT_EQ(wtm, row.side);
     EXPECT_EQ(game_move_number, row.move_number);
-    EXPECT_EQ(search_context->current_board.board[row.square], row.piece) << row.side << " " << row.move_number;
+    EXPECT_EQ(search_context->current_board.board[row.square], row.piece)
+        << row.side << " " << row.move_number;
   }
   SetUpStartPosition(&search_context->ply_state[0]);
 }
@@ -321,7 +321,9 @@ TEST_F(NewGameFixture, RestoresThePerGameSettingsAndTheGameState) {
   engine_time_left = opponent_time_left = 5;
   moves_to_control = 3;
   std::snprintf(start_fen, sizeof start_fen, "%s", "4k3/8/8/8/8/8/8/4K3 w");
+  SetPgnResult("1-0");
   BeginNextGame(0);
+  EXPECT_STREQ(pgn_tags.pgn_tag_result, "*");
   EXPECT_EQ(resign_threshold, saved_threshold);
   EXPECT_EQ(accept_draw_offers, saved_accept);
   EXPECT_EQ(wtm, 1);

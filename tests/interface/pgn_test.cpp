@@ -35,7 +35,8 @@ struct Token {
 std::vector<Token> ScanAll(const std::string& text, int mode) {
   PgnFile pgn(text);
   std::vector<Token> tokens;
-  for (int kind; (kind = ScanPgnToken(pgn.file, mode)) != kPgnEnd;) tokens.push_back({kind, input_line, pgn_play_weight});
+  for (int kind; (kind = ScanPgnToken(pgn.file, mode)) != kPgnEnd;)
+    tokens.push_back({kind, input_line, pgn_play_weight});
   return tokens;
 }
 
@@ -172,7 +173,7 @@ TEST(PgnScan, LineNumbersAndSkippingTheRestOfALine) {
 }
 
 TEST(PgnText, CastlingAndPassWords) {
-  const std::pair<const char*, int> castling[] = {{"0-0", 1},  {"0-0-0", 1}, {"0-0+", 1},  {"0-0#", 1},
+  const std::pair<const char*, int> castling[] = {{"0-0", 1},    {"0-0-0", 1}, {"0-0+", 1}, {"0-0#", 1},
                                                   {"0-0-0+", 1}, {"0-0x", 0},  {"0-1", 0},  {"O-O", 0}};
   for (const auto& [text, expected] : castling) EXPECT_EQ(IsDigitCastlingText(text), expected) << text;
   EXPECT_TRUE(IsPassText("pass"));
