@@ -98,4 +98,23 @@ void BM_SearchBenchPosition(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchBenchPosition)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The same position to the same depth twice from a fresh start: the same tree.
+void BM_SearchIsDeterministic(benchmark::State& state) {
+  EnsureEngineInitialised();
+  const BenchPosition& p = kPositions[5];
+  const int saved_mask = display_class_mask;
+  display_class_mask = 0;
+  bool same = true;
+  for (auto _ : state) {
+    uint64_t first = SearchBenchPosition(p, 8);
+    PackedMove first_move = search_context->ply_lines[0].moves[1];
+    uint64_t second = SearchBenchPosition(p, 8);
+    same = same && first == second && first_move == search_context->ply_lines[0].moves[1];
+  }
+  display_class_mask = saved_mask;
+  state.counters["deterministic"] = same ? 1 : 0;
+  if (!same) state.SkipWithError("two searches of the same position differ");
+}
+BENCHMARK(BM_SearchIsDeterministic)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace

@@ -43,6 +43,12 @@ std::vector<std::string> waiting_pings;
 
 const char* Word(int i) { return command_words[i]; }
 
+// A reply written straight to standard output, flushed at once for the front end.
+void Reply(const char* text) {
+  std::fputs(text, stdout);
+  std::fflush(stdout);
+}
+
 // The player lists of "list" are not built yet: every list is empty, so no name
 // is found in any of them. Answers the slot of `name` in list `kind`, or -1.
 enum PlayerList { kBlockerList, kAutoKibitzList, kComputerList, kGmList, kImList, kSpecialPlayerList };
@@ -162,11 +168,11 @@ int RunVariantCommand(SearchContext* ctx) {
 
 int RunWildCommand(SearchContext* ctx) {
   if (command_word_count < 2) {
-    std::printf("usage:  wild <value>\n");
+    Reply("usage:  wild <value>\n");
     return kCommandDone;
   }
   if (std::atoi(Word(1)) != 7) {
-    std::printf("sorry, only wild7 implemented at present\n");
+    Reply("sorry, only wild7 implemented at present\n");
     return kCommandDone;
   }
   CopyText(input_line, sizeof input_line, "setboard 4k/5ppp/////PPP/3K/ w");
@@ -182,7 +188,7 @@ int RunIcsCommand(SearchContext* /*ctx*/) {
 
 int RunKibitzCommand(SearchContext* /*ctx*/) {
   if (command_word_count < 2) {
-    std::printf("usage:  kibitz <level>\n");
+    Reply("usage:  kibitz <level>\n");
     return kCommandDone;
   }
   kibitz_level = std::atoi(Word(1));
@@ -191,7 +197,7 @@ int RunKibitzCommand(SearchContext* /*ctx*/) {
 
 int RunWhisperCommand(SearchContext* /*ctx*/) {
   if (command_word_count < 2) {
-    std::printf("usage:  whisper <level>\n");
+    Reply("usage:  whisper <level>\n");
     return kCommandDone;
   }
   kibitz_level = std::atoi(Word(1)) + 16;
@@ -201,7 +207,7 @@ int RunWhisperCommand(SearchContext* /*ctx*/) {
 int RunChannelCommand(SearchContext* /*ctx*/) {
   command_word_count = SplitIntoWords(input_line, command_words, " \t;");
   if (command_word_count < 2) {
-    std::printf("usage:  channel <n> [title]\n");
+    Reply("usage:  channel <n> [title]\n");
     return kCommandDone;
   }
   int channel = std::atoi(Word(1));
@@ -226,7 +232,7 @@ int RunComputerCommand(SearchContext* /*ctx*/) {
 
 int RunRatingCommand(SearchContext* /*ctx*/) {
   if (command_word_count < 3) {
-    std::printf("usage:  rating <tavrok> <opponent>\n");
+    Reply("usage:  rating <tavrok> <opponent>\n");
     return kCommandDone;
   }
   own_rating = std::atoi(Word(1));
@@ -260,7 +266,7 @@ int RunRatingCommand(SearchContext* /*ctx*/) {
 
 int RunNameCommand(SearchContext* ctx) {
   if (command_word_count < 2) {
-    std::printf("usage:  name <name>\n");
+    Reply("usage:  name <name>\n");
     return kCommandDone;
   }
   char name[128];

@@ -138,3 +138,77 @@ TEST(TimeBudget, ChargingTheClocks) {
 }
 
 }  // namespace
+
+#include "core/clock.h"
+#include "search/iterate.h"
+
+namespace {
+
+TEST(StopTest, AnswersByTimeScoreAndPlace) {
+  EnsureEngineInitialised();
+  SearchContext* ctx = search_context;
+  struct Row {
+    const char* name;
+    int elapsed;
+    int drop;          // root_search_value - root_running_alpha
+    int handed_out;    // root entries with bit 128
+    int fail_low;      // fail-low bits of the first entry
+    int hard;
+    int obvious;
+    int pondering;
+    int tree_answer;   // asked inside the tree (default 0)
+    int root_answer;   // asked at the root (default 1)
+  };
+  const Row rows[] = {
+      {"below the target", 500, 0, 2, 0, 5000, 0, 0, 0, 0},
+      {"steady score past the target", 1200, 0, 2, 0, 5000, 0, 0, 0, 1},
+      {"steady score past twice the target", 2100, 0, 2, 0, 5000, 0, 0, 1, 1},
+      {"first move still searched", 1200, 0, 1, 0, 5000, 0, 0, 1, 1},
+      {"past the hard limit", 6000, 0, 2, 0, 5000, 0, 0, 1, 1},
+      {"pondering never stops on time", 6000, 0, 2, 0, 5000, 0, 1, 0, 0},
+      {"score dropped, time left", 3000, 100, 2, 0, 100000, 0, 0, 0, 0},
+      {"score dropped, past seven targets", 8000, 100, 2, 0, 100000, 0, 0, 1, 1},
+      {"first move failed low", 1200, 0, 2, 1, 100000, 0, 0, 0, 0},
+      {"easy move after a third", 400, 0, 2, 0, 5000, 1, 0, 1, 1},
+  };
+  for (const Row& r : rows) {
+    ResetClocks();
+    clock_kind = 1;
+    move_time_target = 1000;
+    move_time_hard_limit = r.hard;
+    engine_time_left = 100000;
+    current_iteration = 5;
+    root_move_count = 3;
+    for (int i = 0; i < 3; i++) root_move_list[i].search_flags = i < r.handed_out ? kRootHandedOut : 0;
+    root_move_list[0].search_flags |= static_cast<uint8_t>(r.fail_low);
+    root_window_alpha = -40;
+    root_search_value = 20;
+    root_running_alpha = 20 - r.drop;
+    obvious_move_found = r.obvious;
+    ponder_search_active = static_cast<uint8_t>(r.pondering);
+    ctx->nodes = 0;
+    search_start_time = GetClockTime(1) - r.elapsed;
+    EXPECT_EQ(IsTimeToStop(ctx, 0), r.tree_answer) << r.name;
+    EXPECT_EQ(IsTimeToStop(ctx, 1), r.root_answer) << r.name;
+  }
+  ponder_search_active = 0;
+  ResetClocks();
+  // The node limit stops even a ponder search; a single legal move stops after iteration 4.
+  node_limit = 1000;
+  ctx->nodes = 1001;
+  current_iteration = 1;
+  ponder_search_active = 1;
+  EXPECT_EQ(IsTimeToStop(ctx, 0), 1);
+  ponder_search_active = 0;
+  node_limit = 0;
+  root_move_count = 1;
+  EXPECT_EQ(IsTimeToStop(ctx, 0), 0);
+  current_iteration = 5;
+  EXPECT_EQ(IsTimeToStop(ctx, 0), 1);
+  root_move_count = 0;
+  ctx->nodes = 0;
+  current_iteration = 0;
+  move_time_target = 100;
+}
+
+}  // namespace
