@@ -178,6 +178,19 @@ TEST(ReadPgn, CommentsVariationsGlyphsAndWeights) {
             "       e4\n       e5\n      Nf3\n      Nc6\n      Bb5\n       a6\n      O-O\n");
 }
 
+TEST(Savegame, AGameTheEnginePlaysWithItselfIsValidPgn) {
+  std::string input = "xboard\nsd 2\n";
+  for (int i = 0; i < 120; i++) input += "go\n";
+  EngineRun run = RunEngine(input + "savegame self.pgn\nnew\nforce\nread self.pgn\nquit\n");
+  std::string pgn = ReadFileText(run.dir + "/self.pgn");
+  EXPECT_TRUE(Contains(pgn, "\n\n1. ")) << pgn;
+  EXPECT_GT(ReadFileText(run.dir + "/game.001").size(), 200u);
+  EXPECT_EQ(ReadFileText(run.dir + "/game.002"), ReadFileText(run.dir + "/game.001")) << pgn;
+  std::string complaints = CheckWithPgnTool(run.dir + "/self.pgn");
+  if (complaints == "skipped") GTEST_SKIP() << kPgnTool << " is not installed: PGN check skipped";
+  EXPECT_EQ(complaints, "") << pgn;
+}
+
 TEST(Savegame, PlayerNamesFollowTheEngine) {
   EngineRun run = RunEngine("xboard\nsd 1\nname Bob\ngo\nsavegame out.pgn\nquit\n");
   std::string pgn = ReadFileText(run.dir + "/out.pgn");
