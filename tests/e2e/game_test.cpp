@@ -388,6 +388,7 @@ TEST(Savegame, SetUpPositionsAndPassesAreAcceptedByAPgnTool) {
       EXPECT_EQ(complaints, "") << pgn;
     }
   }
+  if (access(kPgnTool, X_OK) != 0) GTEST_SKIP() << kPgnTool << " is not installed: PGN check skipped";
 }
 
 }  // namespace
