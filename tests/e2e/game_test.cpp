@@ -65,6 +65,14 @@ TEST(Clock, ControlTexts) {
   }
 }
 
+TEST(Clock, TimeForfeitUnderTheProtocolWhenFlagIsOn) {
+  EngineRun off = RunEngine("xboard\notime 1\nquit\n");
+  EXPECT_FALSE(Contains(ReadFileText(off.dir + "/log.001"), "ran out of time")) << off.out;
+  EngineRun on = RunEngine("xboard\nflag on\notime 100\notime 1\nquit\n");
+  std::string log = ReadFileText(on.dir + "/log.001");
+  EXPECT_EQ(CountOf(log, "0-1 {White ran out of time}\n"), 1) << log;
+}
+
 TEST(Clock, TimeLoopStopsAtTheEndOfInputOrExit) {
   const char* inputs[] = {"tt\n30\n", "tt\n30\nexit\nquit\n", "tt\n-1\nquit\n"};
   for (const char* input : inputs) {
