@@ -298,6 +298,18 @@ TEST(GameRecord, TheLastLogNumberKeepsAFinishedGame) {
   EXPECT_TRUE(Contains(run.out, "WARNING")) << run.out;
 }
 
+TEST(GameRecord, ContinuingTheLastGameReplaysItsRecord) {
+  EngineRun first = RunForced({"e4", "e5", "Nf3", "white", "force", "Bc4"});
+  EngineRun again = RunEngine("history\nquit\n", "c", {}, first.dir);
+  EXPECT_TRUE(Contains(again.out,
+                       "    white       black\n"
+                       "  1  e4          e5        \n"
+                       "  2  Nf3         pass      \n"
+                       "  3  Bc4         ...\n"))
+      << again.out;
+  EXPECT_EQ(ReadFileText(first.dir + "/game.001"), "       e4\n       e5\n      Nf3\n     pass\n      Bc4\n");
+}
+
 TEST(DrawClaims, ThreefoldRepetitionAtTheEighthPly) {
   std::vector<std::string> moves = {"Nf3", "Nf6", "Ng1", "Ng8", "Nf3", "Nf6", "Ng1"};
   EngineRun before = RunForced(moves);
