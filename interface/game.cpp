@@ -258,9 +258,9 @@ void BeginNextGame(int flag) {
   book_candidates_text[0] = '\0';
 }
 
-void DecideDrawOfferOrResign(SearchContext* /*ctx*/, int score) {
+void DecideDrawOfferOrResign(SearchContext* ctx, int score) {
   enum { kNone, kResign, kOfferDraw } verdict = kNone;
-  if (ClassifyMaterialDraw(&search_context->current_board, score) == 1) verdict = kOfferDraw;
+  if (ClassifyMaterialDraw(&ctx->current_board, score) == 1) verdict = kOfferDraw;
   if (time_increment > 200 || opponent_time_left >= 3000) {
     if (resign_threshold) {
       bool lost = score < -32753 || (score < -100 * resign_threshold && score > -kMateThreshold);

@@ -65,6 +65,14 @@ TEST(Clock, ControlTexts) {
   }
 }
 
+TEST(Clock, TimeForfeitUnderTheProtocolWhenFlagIsOn) {
+  EngineRun off = RunEngine("xboard\notime 1\nquit\n");
+  EXPECT_FALSE(Contains(ReadFileText(off.dir + "/log.001"), "ran out of time")) << off.out;
+  EngineRun on = RunEngine("xboard\nflag on\notime 100\notime 1\nquit\n");
+  std::string log = ReadFileText(on.dir + "/log.001");
+  EXPECT_EQ(CountOf(log, "0-1 {White ran out of time}\n"), 1) << log;
+}
+
 TEST(Clock, TimeLoopStopsAtTheEndOfInputOrExit) {
   const char* inputs[] = {"tt\n30\n", "tt\n30\nexit\nquit\n", "tt\n-1\nquit\n"};
   for (const char* input : inputs) {
@@ -290,6 +298,18 @@ TEST(GameRecord, TheLastLogNumberKeepsAFinishedGame) {
   EXPECT_TRUE(Contains(run.out, "WARNING")) << run.out;
 }
 
+TEST(GameRecord, ContinuingTheLastGameReplaysItsRecord) {
+  EngineRun first = RunForced({"e4", "e5", "Nf3", "white", "force", "Bc4"});
+  EngineRun again = RunEngine("history\nquit\n", "c", {}, first.dir);
+  EXPECT_TRUE(Contains(again.out,
+                       "    white       black\n"
+                       "  1  e4          e5        \n"
+                       "  2  Nf3         pass      \n"
+                       "  3  Bc4         ...\n"))
+      << again.out;
+  EXPECT_EQ(ReadFileText(first.dir + "/game.001"), "       e4\n       e5\n      Nf3\n     pass\n      Bc4\n");
+}
+
 TEST(DrawClaims, ThreefoldRepetitionAtTheEighthPly) {
   std::vector<std::string> moves = {"Nf3", "Nf6", "Ng1", "Ng8", "Nf3", "Nf6", "Ng1"};
   EngineRun before = RunForced(moves);
@@ -388,6 +408,7 @@ TEST(Savegame, SetUpPositionsAndPassesAreAcceptedByAPgnTool) {
       EXPECT_EQ(complaints, "") << pgn;
     }
   }
+  if (access(kPgnTool, X_OK) != 0) GTEST_SKIP() << kPgnTool << " is not installed: PGN check skipped";
 }
 
 }  // namespace

@@ -212,3 +212,30 @@ TEST(Pondering, EasyDuringTheSearchSwitchesPonderingOff) {
   session.Send("quit");
   EXPECT_EQ(session.Finish(), 0);
 }
+
+TEST(Pondering, LinesThatNeedAnIdleEngineEndThePonderSearch) {
+  // "?" does nothing while pondering; a new position ends the ponder search, is set
+  // up, and the engine then plays in it.
+  EngineSession session;
+  for (const char* line : {"xboard", "new", "hard", "post", "st 1", "e4"}) session.Send(line);
+  ASSERT_NE(session.WaitForLine("move ", 20), "") << session.AllOutput();
+  ASSERT_NE(session.WaitForLine("Hint: ", 20), "") << session.AllOutput();
+  session.Send("?");
+  session.Send("ping 1");
+  EXPECT_EQ(session.WaitForLine("pong", 5), "pong 1");
+  session.Send("setboard r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+  session.Send("go");
+  std::string move = MoveOf(session.WaitForLine("move ", 20));
+  ASSERT_NE(move, "") << session.AllOutput();
+  EXPECT_TRUE(PlayMoves({"e4", "e5", "Nf3", "Nc6", move})) << session.AllOutput();
+  session.Send("quit");
+  EXPECT_EQ(session.Finish(), 0);
+}
+
+TEST(Pondering, EndOfInputEndsThePonderSearch) {
+  // The front end went away while the engine pondered: the program ends.
+  EngineSession session;
+  for (const char* line : {"xboard", "new", "hard", "post", "st 1", "e4"}) session.Send(line);
+  ASSERT_NE(session.WaitForLine("Hint: ", 20), "") << session.AllOutput();
+  EXPECT_EQ(session.Finish(10), 0) << session.AllOutput();
+}

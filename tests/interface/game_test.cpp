@@ -58,6 +58,7 @@ struct RecordFixture : testing::Test {
     EnsureEngineInitialised();
     saved = game_record_file;
     game_record_file = std::tmpfile();
+    start_fen[0] = '\0';
     wtm = 1;
     game_move_number = 1;
   }
@@ -146,6 +147,7 @@ struct VerdictFixture : testing::Test {
   int8_t saved_threshold = 0, saved_count = 0, saved_draw_count = 0;
   void SetUp() override {
     EnsureEngineInitialised();
+    start_fen[0] = '\0';
     SetUpStartPosition(&search_context->ply_state[0]);
     saved_increment = time_increment;
     saved_opponent = opponent_time_left;
@@ -256,6 +258,10 @@ struct NewGameFixture : testing::Test {
     saved_log = log_stream;
     saved_record = game_record_file;
     saved_number = log_number;
+    // The test's own files only: a new game must not close the process's.
+    log_stream = nullptr;
+    game_record_file = nullptr;
+    game_has_moves = 0;
     dir = MakeTempDir();
     SetPathSetting(logpath, dir.c_str());
   }

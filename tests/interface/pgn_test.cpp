@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/board.h"
+#include "interface/commands.h"
 #include "interface/input.h"
 #include "search/context.h"
 #include "support/test_support.h"
@@ -152,6 +153,7 @@ TEST(PgnScan, OverlongLinesAndFenValuesAreCut) {
     EXPECT_STREQ(input_line, "e4") << length;
     EXPECT_EQ(ScanPgnToken(pgn.file, -2), 2) << length;
   }
+  start_fen[0] = '\0';
   SetUpStartPosition(&search_context->ply_state[0]);
   wtm = 1;
 }
@@ -195,6 +197,62 @@ TEST(PgnText, SixFieldFenFromAStoredStartText) {
     FormatSixFieldFen(stored, fen, sizeof fen);
     EXPECT_STREQ(fen, expected) << stored;
   }
+}
+
+}  // namespace
+
+namespace {
+
+struct MoveWordFixture : testing::Test {
+  void SetUp() override {
+    EnsureEngineInitialised();
+    start_fen[0] = '\0';
+    SetUpStartPosition(&search_context->ply_state[0]);
+    wtm = 1;
+  }
+  void TearDown() override { SetUp(); }
+};
+
+TEST_F(MoveWordFixture, TokensBecomeMovesOfTheSideToMove) {
+  const std::pair<const char*, int32_t> cases[] = {
+      {"e4", PackMove(E2, E4, kPawn)},   {"12.Nf3", PackMove(G1, F3, kKnight)},
+      {"3...e4", PackMove(E2, E4, kPawn)}, {"Nf3!?", 0},
+      {"-0", 0},   {"$1", 0},   {"*", 0},   {"e5", 0},   {"exit", -1},   {"", 0},
+  };
+  for (const auto& [token, expected] : cases) EXPECT_EQ(ParseMoveToken(search_context, token, 0, 1), expected) << token;
+  EXPECT_EQ(ParseMoveToken(search_context, "e5", 0, 0), static_cast<int32_t>(PackMove(E7, E5, kPawn)));
+}
+
+TEST_F(MoveWordFixture, CastlingWithCheckSignsIsCastling) {
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(ScanPgnToken(nullptr, 0), 0);
+  char fen[] = "setboard 4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1";
+  std::snprintf(input_line, sizeof input_line, "%s", fen);
+  ExecuteCommand(search_context);
+  testing::internal::GetCapturedStdout();
+  const std::pair<const char*, int32_t> cases[] = {
+      {"0-0", PackMove(E1, G1, kKing)},    {"0-0+", PackMove(E1, G1, kKing)},  {"0-0#", PackMove(E1, G1, kKing)},
+      {"0-0-0", PackMove(E1, C1, kKing)},  {"0-0-0+", PackMove(E1, C1, kKing)}, {"O-O", PackMove(E1, G1, kKing)},
+  };
+  for (const auto& [token, expected] : cases) EXPECT_EQ(ParseMoveToken(search_context, token, 0, 1), expected) << token;
+}
+
+TEST_F(MoveWordFixture, WordsOfAPlainFile) {
+  FILE* file = std::tmpfile();
+  std::fputs("1. e4 junk\ne5 Nf3\n exit d4\n", file);
+  std::rewind(file);
+  EXPECT_EQ(ReadMoveFromFile(search_context, file, 1, 0), static_cast<int32_t>(PackMove(E2, E4, kPawn)));
+  EXPECT_EQ(ReadMoveFromFile(search_context, file, 1, 0), static_cast<int32_t>(PackMove(G1, F3, kKnight)));
+  EXPECT_EQ(ReadMoveFromFile(search_context, file, 1, 0), -1);
+  std::rewind(file);
+  const int32_t stopping[] = {0, static_cast<int32_t>(PackMove(E2, E4, kPawn)), 0, 0};
+  for (int32_t expected : stopping) EXPECT_EQ(ReadMoveFromFile(search_context, file, 1, 1), expected);
+  EXPECT_EQ(ReadMoveFromFile(search_context, file, 1, 1), static_cast<int32_t>(PackMove(G1, F3, kKnight)));
+  EXPECT_EQ(ReadMoveFromFile(search_context, file, 1, 1), -1);
+  std::fclose(file);
+  FILE* empty = std::tmpfile();
+  EXPECT_EQ(ReadMoveFromFile(search_context, empty, 1, 1), -1);
+  std::fclose(empty);
 }
 
 }  // namespace
