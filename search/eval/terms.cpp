@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "search/context.h"
+#include "search/hash.h"
+
 namespace {
 
 // Square tables are written as a board is drawn (rank 8 first) and stored by square.
@@ -432,6 +435,10 @@ bool StoreEvaluationTerm(int slot, const int32_t* values, int count) {
     std::memcpy(target, values, sizeof(int32_t) * static_cast<size_t>(count));
   }
   MirrorSquareTables();
+  // Stored pawn structures were scored with the old weights.
+  if (pawn_tt_table)
+    for (int32_t i = 0; i < pawn_tt_entry_count; i++) pawn_tt_table[i].pawn_key = 0;
+  if (search_context) search_context->pawn_entry.pawn_key = 0;
   return true;
 }
 

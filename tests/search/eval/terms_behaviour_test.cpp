@@ -138,6 +138,17 @@ TEST(PawnStructure, CacheFollowsSettingsTheKeyDoesNotCover) {
   opponent_is_computer = saved_computer;
 }
 
+TEST(PawnStructure, CacheFollowsChangedWeights) {
+  // Two duos (d4-e4 counted by each pawn): a changed duo weight shows at once.
+  SetUpRoot("4k3/8/8/8/3PP3/8/8/4K3 w - -");
+  const int before = ScorePawnStructure(search_context);
+  const int32_t saved = pawn_duo, raised = pawn_duo + 10;
+  ASSERT_TRUE(StoreEvaluationTerm(24, &raised, 1));
+  EXPECT_EQ(ScorePawnStructure(search_context), before + 20);
+  ASSERT_TRUE(StoreEvaluationTerm(24, &saved, 1));
+  EXPECT_EQ(ScorePawnStructure(search_context), before);
+}
+
 TEST(KingSafety, DangerCurvesAndClearing) {
   SetUpRoot("4k3/8/8/8/8/8/8/4K3 w - -");
   EXPECT_EQ(white_king_danger_curve[10], 99);
