@@ -23,10 +23,13 @@ done
 
 # Complete games under xboard, with and without pondering: no illegal move, time
 # forfeit or crash may end any of them (bench/match exits 2 when xboard cannot run).
+match_jobs=$((jobs / 2))  # two cores a game
+[ "$match_jobs" -gt 4 ] && match_jobs=4
+[ "$match_jobs" -lt 1 ] && match_jobs=1
 for ponder in "" -noponder; do
   echo "=== xboard match ${ponder:-with pondering}"
   status=0
-  bench/match -n 4 -j 4 -tc 0:10 -inc 0.1 $ponder -engine build/release/tavrok -check || status=$?
+  bench/match -n 4 -j "$match_jobs" -tc 0:10 -inc 0.1 $ponder -engine build/release/tavrok -check || status=$?
   if [ "$status" -eq 2 ]; then
     echo "=== xboard cannot run here: match skipped"
     break

@@ -64,6 +64,8 @@ int IsMovePlausible(SearchContext* ctx, int ply, int wtm, PackedMove move) {
       if (FileOf(to) - FileOf(from) != 1 && FileOf(from) - FileOf(to) != 1) return 0;
       if (!b.board[to] && to == ctx->ply_state[ply].ep_square && b.board[to - forward] == -sign * kPawn)
         return MoveCaptured(move) == kPawn;
+      // A diagonal step is only ever a capture.
+      if (!MoveCaptured(move)) return 0;
       break;
     }
     case kKing:

@@ -489,8 +489,9 @@ int ScorePawnRaces(SearchContext* ctx, int wtm_node) {
         int file = FileOf(pawn);
         if (file >= 1 && file <= 6) {
           int ahead = RankOf(wk) - RankOf(pawn);
-          if (KingDistance(wk, pawn) < KingDistance(bk, pawn) &&
-              (ahead > 1 || RankOf(wk) == 5 || (ahead == 1 && IsInOpposition(wtm_node, wk, bk))))
+          // Nearer and well ahead (or on the sixth), or just ahead with the opposition.
+          if ((KingDistance(wk, pawn) < KingDistance(bk, pawn) && (ahead > 1 || RankOf(wk) == 5)) ||
+              (ahead == 1 && IsInOpposition(wtm_node, wk, bk)))
             return pawn_can_promote;
         } else if (file == 7) {
           if (FileOf(wk) == 6 && KingDistance(wk, H8) < KingDistance(bk, H8)) return pawn_can_promote;
@@ -505,8 +506,8 @@ int ScorePawnRaces(SearchContext* ctx, int wtm_node) {
         int file = FileOf(pawn);
         if (file >= 1 && file <= 6) {
           int ahead = RankOf(pawn) - RankOf(bk);
-          if (KingDistance(bk, pawn) < KingDistance(wk, pawn) &&
-              (ahead > 1 || RankOf(bk) == 2 || (ahead == 1 && IsInOpposition(!wtm_node, bk, wk))))
+          if ((KingDistance(bk, pawn) < KingDistance(wk, pawn) && (ahead > 1 || RankOf(bk) == 2)) ||
+              (ahead == 1 && IsInOpposition(!wtm_node, bk, wk)))
             return -pawn_can_promote;
         } else if (file == 7) {
           if (FileOf(bk) == 6 && KingDistance(bk, H1) < KingDistance(wk, H1)) return -pawn_can_promote;

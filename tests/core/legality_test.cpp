@@ -42,6 +42,8 @@ TEST(Legality, PlausibleMoves) {
       {"8/8/8/8/8/5k2/8/4K1N1 w - -", PackMove(G1, F3, kKnight, kKing), 0},      // a king is never captured
       {"4k3/8/8/3pP3/8/8/8/4K3 w - d6", PackMove(E5, D6, kPawn, 1), 1},
       {"4k3/8/8/3pP3/8/8/8/4K3 w - -", PackMove(E5, D6, kPawn, 1), 0},          // target gone
+      {"4k3/8/8/8/8/8/4P3/4K3 w - -", PackMove(E2, D3, kPawn), 0},              // diagonal, no capture
+      {"4k3/8/8/8/8/3n4/4P3/4K3 w - -", PackMove(E2, D3, kPawn, kKnight), 1},
       {"4k3/8/8/8/8/8/8/R3K2R w KQ -", PackMove(E1, G1, kKing), 1},
       {"4k3/8/8/8/8/8/8/R3K2R w Q -", PackMove(E1, G1, kKing), 0},
       {"4k3/8/8/8/8/8/8/R3KB1R w KQ -", PackMove(E1, G1, kKing), 0},

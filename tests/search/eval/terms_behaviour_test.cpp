@@ -95,6 +95,18 @@ TEST(PawnStructure, RacesAndConnectedPassers) {
   int side = SetUpRoot("8/1K6/P7/8/8/8/8/7k w - -");
   ScorePawnStructure(search_context);
   EXPECT_EQ(ScorePawnRaces(search_context, side), pawn_can_promote);
+  // The king just ahead of its pawn with the opposition wins though the defending
+  // king is as near to the pawn; both colours alike.
+  for (const char* fen : {"8/8/8/4K3/4P3/4k3/8/8 w - -", "8/8/8/4K3/4P3/4k3/8/8 b - -"}) {
+    side = SetUpRoot(fen);
+    ScorePawnStructure(search_context);
+    EXPECT_EQ(ScorePawnRaces(search_context, side), pawn_can_promote) << fen;
+  }
+  for (const char* fen : {"8/8/4K3/4p3/4k3/8/8/8 w - -", "8/8/4K3/4p3/4k3/8/8/8 b - -"}) {
+    side = SetUpRoot(fen);
+    ScorePawnStructure(search_context);
+    EXPECT_EQ(ScorePawnRaces(search_context, side), -pawn_can_promote) << fen;
+  }
   // Connected passers on e6 and f6, the Black king out of both squares:
   // connected [5] 48 and "pawn connected passers on 6th" twice.
   SetUpRoot("8/8/4PP2/8/8/8/8/k6K w - -");
