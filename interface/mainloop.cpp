@@ -231,7 +231,8 @@ void PlayEngineMove(SearchContext* ctx, int pondering, int score) {
   engine_side = wtm;
   bool was_predicted = pondering == kPonderHitFinished ||
                        (pondering == kPonderEnded && recent_opponent_move == ponder_move);
-  if (pondering == kPonderEnded && recent_opponent_move == ponder_move) predicted++;
+  // A ponder search that took its move from the book is counted by the book tail below.
+  if (pondering == kPonderEnded && recent_opponent_move == ponder_move && !last_move_from_book) predicted++;
   ponder_move = 0;
   searching_own_move = 1;
   if (!was_predicted) {
