@@ -1,5 +1,5 @@
-// Test helper: puts a FEN placement field on the context's board directly (no side,
-// castling or en-passant fields) and rebuilds the position with no rights at ply 0.
+// Test helpers: set positions up directly from FEN text (placement, side, castling,
+// en-passant target) without the program's FEN reader, or through the reader itself.
 #pragma once
 
 #include <cstring>
