@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/board.h"
+#include "core/makemove.h"
 #include "interface/cmd_protocol.h"
 #include "interface/cmd_settings.h"
 #include "search/context.h"
@@ -291,6 +292,24 @@ TEST(ScorePosition, EndingsScaleTowardTheDraw) {
   // King, bishop and knight: the nearer the bare king is to the bishop's corner, the better.
   EXPECT_GT(ScorePawnlessEnding(&(SetUpRoot("7k/8/8/8/8/8/8/1NB1K3 w - -"), search_context->current_board)),
             ScorePawnlessEnding(&(SetUpRoot("k7/8/8/8/8/8/8/1NB1K3 w - -"), search_context->current_board)));
+}
+
+TEST(EvaluationTermTable, ChangedPieceValueRecountsTheMaterial) {
+  // Knight against pawn: 300 - 100, then 300 - 120 with the new pawn value, and the
+  // capture of the pawn made and taken back with it.
+  SetUpRoot("4k3/8/8/8/8/2p5/8/3NK3 w - -");
+  SearchContext* ctx = search_context;
+  EXPECT_EQ(ctx->current_board.material_evaluation, 200);
+  const int32_t saved = pawn_value, raised = 120;
+  ASSERT_TRUE(StoreEvaluationTerm(1, &raised, 1));
+  EXPECT_EQ(ctx->current_board.material_evaluation, 180);
+  const PackedMove capture = PackMove(D1, C3, kKnight, kPawn);
+  ApplyMove(ctx, 1, capture, 1);
+  EXPECT_EQ(ctx->current_board.material_evaluation, 300);
+  RetractMove(ctx, 1, capture, 1);
+  EXPECT_EQ(ctx->current_board.material_evaluation, 180);
+  ASSERT_TRUE(StoreEvaluationTerm(1, &saved, 1));
+  EXPECT_EQ(ctx->current_board.material_evaluation, 200);
 }
 
 }  // namespace
