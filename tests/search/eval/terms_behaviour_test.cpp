@@ -23,12 +23,7 @@ namespace {
 constexpr int kWide = 999999;
 
 int SetUpRoot(const std::string& fen) {
-  int side = SetUpEvalPosition(fen);
-  search_root_side = side;
-  side_draw_score[0] = side_draw_score[1] = 0;
-  in_test_run = 1;
-  PrepareSearchTables(search_context, side);
-  in_test_run = 0;
+  int side = SetUpEvalRoot(fen);
   search_context->pawn_entry.pawn_key = 0;
   return side;
 }
