@@ -5,7 +5,7 @@
 #include "core/perft.h"
 #include "search/context.h"
 #include "support/test_support.h"
-#include "../tests/core/position_helpers.h"
+#include "support/test_positions.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/board.h"
 #include "core/printer.h"
@@ -9,6 +10,7 @@
 #include "search/hash.h"
 #include "search/iterate.h"
 #include "search/timecontrol.h"
+#include "support/test_positions.h"
 #include "support/test_support.h"
 
 namespace {
@@ -32,31 +34,8 @@ constexpr BenchPosition kPositions[] = {
 };
 
 void SetUpBenchPosition(const BenchPosition& p) {
-  SearchContext* ctx = search_context;
-  std::memset(ctx->current_board.board, 0, sizeof ctx->current_board.board);
-  int rank = 7, file = 0;
-  for (const char* c = p.board; *c; c++) {
-    if (*c == '/') {
-      rank--;
-      file = 0;
-    } else if (*c >= '1' && *c <= '8') {
-      file += *c - '0';
-    } else {
-      const char* letters = "  PpNnKk  BbRrQq";
-      int index = static_cast<int>(std::strchr(letters, *c) - letters);
-      ctx->current_board.board[SquareAt(rank, file++)] = static_cast<int8_t>(index & 1 ? -(index / 2) : index / 2);
-    }
-  }
-  PlyState& state = ctx->ply_state[0];
-  state = PlyState{};
-  for (const char* c = p.castling; *c; c++) {
-    if (*c == 'K') state.white_castling |= 1;
-    if (*c == 'Q') state.white_castling |= 2;
-    if (*c == 'k') state.black_castling |= 1;
-    if (*c == 'q') state.black_castling |= 2;
-  }
-  RebuildBoardState(&state);
-  wtm = p.wtm;
+  std::string fen = std::string(p.board) + (p.wtm ? " w " : " b ") + (*p.castling ? p.castling : "-");
+  SetTestPosition(fen.c_str());
 }
 
 // Searches one position from a fresh state; answers the nodes searched.

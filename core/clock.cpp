@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <cstdint>
+#include <ctime>
 
 namespace {
 
@@ -28,4 +29,14 @@ int GetClockTime(int kind) {
     return static_cast<int>(static_cast<int64_t>(cpu.tv_sec) * 100 + cpu.tv_nsec / 10000000);
   }
   return static_cast<int>(MonotonicCentiseconds() - process_start);
+}
+
+long GetProcessorMilliseconds() { return static_cast<long>(std::clock() * 1000.0 / CLOCKS_PER_SEC); }
+
+long WaitForProcessorClockTick() {
+  long start = GetProcessorMilliseconds();
+  long now;
+  while ((now = GetProcessorMilliseconds()) == start) {
+  }
+  return now;
 }

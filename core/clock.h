@@ -4,3 +4,10 @@
 #pragma once
 
 int GetClockTime(int kind);
+
+// Processor time of the whole process in milliseconds, for the counting commands.
+long GetProcessorMilliseconds();
+
+// Waits for the processor clock to tick over, so that a measurement starts on a tick;
+// answers the new reading.
+long WaitForProcessorClockTick();

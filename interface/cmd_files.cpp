@@ -3,24 +3,14 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "core/board.h"
+#include "core/clock.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "interface/input.h"
 
 namespace {
-
-long ProcessorMilliseconds() { return static_cast<long>(std::clock() * 1000.0 / CLOCKS_PER_SEC); }
-
-long WaitForClockTick() {
-  long start = ProcessorMilliseconds();
-  long now;
-  while ((now = ProcessorMilliseconds()) == start) {
-  }
-  return now;
-}
 
 constexpr int kPerfRepetitions = 4000000;
 
@@ -119,15 +109,15 @@ int RunSaveposCommand(SearchContext* ctx) {
 
 int RunPerfCommand(SearchContext* ctx) {
   PackedMove* list = ctx->move_pool;
-  long start = WaitForClockTick();
+  long start = WaitForProcessorClockTick();
   int64_t per_pass = 0;
   for (int i = 0; i < kPerfRepetitions; i++) {
     PackedMove* end = ListCaptureMoves(ctx, 0, wtm, list);
     end = ListQuietMoves(ctx, 0, wtm, end);
     per_pass = end - list;
   }
-  PrintRate("generated", per_pass * kPerfRepetitions, (ProcessorMilliseconds() - start) * 0.001);
-  start = WaitForClockTick();
+  PrintRate("generated", per_pass * kPerfRepetitions, (GetProcessorMilliseconds() - start) * 0.001);
+  start = WaitForProcessorClockTick();
   for (int i = 0; i < kPerfRepetitions; i++) {
     PackedMove* end = ListCaptureMoves(ctx, 0, wtm, list);
     end = ListQuietMoves(ctx, 0, wtm, end);
@@ -136,6 +126,6 @@ int RunPerfCommand(SearchContext* ctx) {
       RetractMove(ctx, 0, *m, wtm);
     }
   }
-  PrintRate("generated/made/unmade", per_pass * kPerfRepetitions, (ProcessorMilliseconds() - start) * 0.001);
+  PrintRate("generated/made/unmade", per_pass * kPerfRepetitions, (GetProcessorMilliseconds() - start) * 0.001);
   return 1;
 }

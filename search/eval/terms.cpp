@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#include "core/bits.h"
+#include "search/context.h"
+#include "search/hash.h"
+
 namespace {
 
 // Square tables are written as a board is drawn (rank 8 first) and stored by square.
@@ -432,6 +436,20 @@ bool StoreEvaluationTerm(int slot, const int32_t* values, int count) {
     std::memcpy(target, values, sizeof(int32_t) * static_cast<size_t>(count));
   }
   MirrorSquareTables();
+  // The board's material is counted in the piece values; make and unmake then go on
+  // with the new ones.
+  if (slot >= 1 && slot <= 5 && search_context) {
+    BoardState& b = search_context->current_board;
+    b.material_evaluation = (CountBits(b.w_pawn) - CountBits(b.b_pawn)) * pawn_value +
+                            (CountBits(b.w_knight) - CountBits(b.b_knight)) * knight_value +
+                            (CountBits(b.w_bishop) - CountBits(b.b_bishop)) * bishop_value +
+                            (CountBits(b.w_rook) - CountBits(b.b_rook)) * rook_value +
+                            (CountBits(b.w_queen) - CountBits(b.b_queen)) * queen_value;
+  }
+  // Stored pawn structures were scored with the old weights.
+  if (pawn_tt_table)
+    for (int32_t i = 0; i < pawn_tt_entry_count; i++) pawn_tt_table[i].pawn_key = 0;
+  if (search_context) search_context->pawn_entry.pawn_key = 0;
   return true;
 }
 

@@ -6,7 +6,7 @@
 
 #include "core/bits.h"
 #include "core/masks.h"
-#include "position_helpers.h"
+#include "support/test_positions.h"
 
 namespace {
 

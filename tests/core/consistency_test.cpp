@@ -5,7 +5,7 @@
 
 #include "core/makemove.h"
 #include "core/movegen.h"
-#include "position_helpers.h"
+#include "support/test_positions.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/makemove.h"
-#include "position_helpers.h"
+#include "support/test_positions.h"
 #include "search/iterate.h"
 
 namespace {

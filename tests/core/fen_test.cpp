@@ -9,7 +9,7 @@
 #include "core/keys.h"
 #include "core/makemove.h"
 #include "interface/mainloop.h"
-#include "position_helpers.h"
+#include "support/test_positions.h"
 
 namespace {
 

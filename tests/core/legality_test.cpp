@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "position_helpers.h"
+#include "support/test_positions.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "core/attacks.h"
 #include "core/keys.h"
 #include "core/movegen.h"
-#include "position_helpers.h"
+#include "support/test_positions.h"
 
 namespace {
 

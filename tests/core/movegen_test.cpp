@@ -7,7 +7,7 @@
 
 #include "core/attacks.h"
 #include "core/makemove.h"
-#include "position_helpers.h"
+#include "support/test_positions.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "interface/cmd_settings.h"
-#include "position_helpers.h"
+#include "support/test_positions.h"
 #include "search/ponder.h"
 
 namespace {

@@ -7,19 +7,6 @@
 #include "e2e/engine_session.h"
 #include "support/test_support.h"
 
-namespace {
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(text.substr(start, end - start));
-  if (start < text.size()) lines.push_back(text.substr(start));
-  return lines;
-}
-
-}  // namespace
-
 TEST(XboardProtocol, SwitchGreetsTheServerAndIgnoresTheInterruptSignal) {
   EngineSession session("xboard");
   ASSERT_EQ(session.WaitForLine("feature done=0", 10), "feature done=0");

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "../core/position_helpers.h"
+#include "support/test_positions.h"
 
 namespace {
 

@@ -11,44 +11,11 @@
 #include "search/hash.h"
 #include "search/iterate.h"
 #include "search/timecontrol.h"
+#include "support/test_positions.h"
 #include "support/test_support.h"
 
 // Sets up `fen` (board, side, optional castling) as the game position; answers the side to move.
-inline int SetUpTestPosition(const char* fen) {
-  EnsureEngineInitialised();
-  SearchContext* ctx = search_context;
-  std::memset(ctx->current_board.board, 0, sizeof ctx->current_board.board);
-  int rank = 7, file = 0;
-  const char* p = fen;
-  for (; *p && *p != ' '; p++) {
-    if (*p == '/') {
-      rank--;
-      file = 0;
-    } else if (*p >= '1' && *p <= '8') {
-      file += *p - '0';
-    } else {
-      const char* letters = "  PpNnKk  BbRrQq";
-      int index = static_cast<int>(std::strchr(letters, *p) - letters);
-      int code = index / 2;
-      ctx->current_board.board[SquareAt(rank, file++)] = static_cast<int8_t>(index & 1 ? -code : code);
-    }
-  }
-  while (*p == ' ') p++;
-  int side = *p == 'b' ? 0 : 1;
-  if (*p) p++;
-  while (*p == ' ') p++;
-  PlyState& state = ctx->ply_state[0];
-  state = PlyState{};
-  for (; *p && *p != ' '; p++) {
-    if (*p == 'K') state.white_castling |= 1;
-    if (*p == 'Q') state.white_castling |= 2;
-    if (*p == 'k') state.black_castling |= 1;
-    if (*p == 'q') state.black_castling |= 2;
-  }
-  RebuildBoardState(&state);
-  wtm = side;
-  return side;
-}
+inline int SetUpTestPosition(const char* fen) { return SetTestPosition(fen); }
 
 // Runs the driver to `depth` iterations; answers the score for the side to move.
 inline int SearchToDepth(int depth) {

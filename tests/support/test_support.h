@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 // Builds the start-up tables and the search context once per test process.
 void EnsureEngineInitialised();
@@ -26,4 +27,7 @@ EngineRun RunEngine(const std::string& input, const std::string& args = "",
 std::string MakeTempDir();
 
 std::string ReadFileText(const std::string& path);
+
+// The lines of `text` without their line feeds (a last line without one included).
+std::vector<std::string> SplitLines(const std::string& text);
 void WriteFileText(const std::string& path, const std::string& text);

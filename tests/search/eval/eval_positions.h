@@ -1,24 +1,29 @@
-// Test helper: sets a FEN position up through the program's FEN reader as the game
-// position at ply 0 and copies it to ply 1, as a search root.
+// Test helpers: set a FEN position up through the program's FEN reader as the game
+// position at ply 0 (copied to ply 1), and as the root of a search by the side to move.
 #pragma once
 
 #include <string>
 
 #include "core/board.h"
-#include "core/fen.h"
-#include "interface/words.h"
 #include "search/context.h"
-#include "support/test_support.h"
+#include "search/eval/king.h"
+#include "search/iterate.h"
+#include "support/test_positions.h"
 
 // Returns the side to move (1 White).
 inline int SetUpEvalPosition(const std::string& fen) {
-  EnsureEngineInitialised();
-  static char buffers[kMaxWords][kWordSize];
-  static char* words[kMaxWords];
-  for (int i = 0; i < kMaxWords; i++) words[i] = buffers[i];
-  int count = SplitIntoWords(fen.c_str(), words, " ");
-  SearchContext* ctx = search_context;
-  ParseFenPosition(&ctx->ply_state[0], count, words, 0);
-  ctx->ply_state[1] = ctx->ply_state[0];
+  ReadFen(fen.c_str());
   return wtm;
+}
+
+// As the root of a search by the side to move, with the draw score of a fresh game (0)
+// and the per-search tables prepared; returns the side to move.
+inline int SetUpEvalRoot(const std::string& fen) {
+  int side = SetUpEvalPosition(fen);
+  search_root_side = side;
+  side_draw_score[0] = side_draw_score[1] = 0;
+  in_test_run = 1;
+  PrepareSearchTables(search_context, side);
+  in_test_run = 0;
+  return side;
 }

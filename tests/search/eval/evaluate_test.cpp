@@ -24,12 +24,7 @@ constexpr int kWide = 999999;
 // Sets the position up as the root of a search by the side to move, with the draw
 // score of a fresh game (0), and evaluates it for the side to move.
 int EvaluateAsRoot(const std::string& fen) {
-  int side = SetUpEvalPosition(fen);
-  search_root_side = side;
-  side_draw_score[0] = side_draw_score[1] = 0;
-  in_test_run = 1;
-  PrepareSearchTables(search_context, side);
-  in_test_run = 0;
+  int side = SetUpEvalRoot(fen);
   return ScorePosition(search_context, 1, side, -kWide, kWide);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/board.h"
+#include "core/makemove.h"
 #include "interface/cmd_protocol.h"
 #include "interface/cmd_settings.h"
 #include "search/context.h"
@@ -22,12 +23,7 @@ namespace {
 constexpr int kWide = 999999;
 
 int SetUpRoot(const std::string& fen) {
-  int side = SetUpEvalPosition(fen);
-  search_root_side = side;
-  side_draw_score[0] = side_draw_score[1] = 0;
-  in_test_run = 1;
-  PrepareSearchTables(search_context, side);
-  in_test_run = 0;
+  int side = SetUpEvalRoot(fen);
   search_context->pawn_entry.pawn_key = 0;
   return side;
 }
@@ -136,6 +132,17 @@ TEST(PawnStructure, CacheFollowsSettingsTheKeyDoesNotCover) {
   in_test_run = 0;
   asymmetry_enabled = saved_asymmetry;
   opponent_is_computer = saved_computer;
+}
+
+TEST(PawnStructure, CacheFollowsChangedWeights) {
+  // Two duos (d4-e4 counted by each pawn): a changed duo weight shows at once.
+  SetUpRoot("4k3/8/8/8/3PP3/8/8/4K3 w - -");
+  const int before = ScorePawnStructure(search_context);
+  const int32_t saved = pawn_duo, raised = pawn_duo + 10;
+  ASSERT_TRUE(StoreEvaluationTerm(24, &raised, 1));
+  EXPECT_EQ(ScorePawnStructure(search_context), before + 20);
+  ASSERT_TRUE(StoreEvaluationTerm(24, &saved, 1));
+  EXPECT_EQ(ScorePawnStructure(search_context), before);
 }
 
 TEST(KingSafety, DangerCurvesAndClearing) {
@@ -280,6 +287,24 @@ TEST(ScorePosition, EndingsScaleTowardTheDraw) {
   // King, bishop and knight: the nearer the bare king is to the bishop's corner, the better.
   EXPECT_GT(ScorePawnlessEnding(&(SetUpRoot("7k/8/8/8/8/8/8/1NB1K3 w - -"), search_context->current_board)),
             ScorePawnlessEnding(&(SetUpRoot("k7/8/8/8/8/8/8/1NB1K3 w - -"), search_context->current_board)));
+}
+
+TEST(EvaluationTermTable, ChangedPieceValueRecountsTheMaterial) {
+  // Knight against pawn: 300 - 100, then 300 - 120 with the new pawn value, and the
+  // capture of the pawn made and taken back with it.
+  SetUpRoot("4k3/8/8/8/8/2p5/8/3NK3 w - -");
+  SearchContext* ctx = search_context;
+  EXPECT_EQ(ctx->current_board.material_evaluation, 200);
+  const int32_t saved = pawn_value, raised = 120;
+  ASSERT_TRUE(StoreEvaluationTerm(1, &raised, 1));
+  EXPECT_EQ(ctx->current_board.material_evaluation, 180);
+  const PackedMove capture = PackMove(D1, C3, kKnight, kPawn);
+  ApplyMove(ctx, 1, capture, 1);
+  EXPECT_EQ(ctx->current_board.material_evaluation, 300);
+  RetractMove(ctx, 1, capture, 1);
+  EXPECT_EQ(ctx->current_board.material_evaluation, 180);
+  ASSERT_TRUE(StoreEvaluationTerm(1, &saved, 1));
+  EXPECT_EQ(ctx->current_board.material_evaluation, 200);
 }
 
 }  // namespace

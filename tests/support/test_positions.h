@@ -1,10 +1,12 @@
-// Test helper: puts a FEN placement field on the context's board directly (no side,
-// castling or en-passant fields) and rebuilds the position with no rights at ply 0.
+// Test helpers: set positions up directly from FEN text (placement, side, castling,
+// en-passant target) without the program's FEN reader, or through the reader itself.
 #pragma once
 
 #include <cstring>
 
 #include "core/board.h"
+#include "core/fen.h"
+#include "interface/words.h"
 #include "search/context.h"
 #include "support/test_support.h"
 
@@ -59,8 +61,6 @@ inline int SetTestPosition(const char* fen) {
 }
 
 // Hands a FEN text, split at blanks, to the program's FEN reader for the ply-0 state.
-void ParseFenPosition(PlyState* state, int nwords, char** words, int keep_game_state);
-int SplitIntoWords(const char* line, char* words[256], const char* delimiters);
 inline void ReadFen(const char* fen, int keep_game_state = 0) {
   EnsureEngineInitialised();
   static char buffers[256][128];
