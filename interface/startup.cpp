@@ -251,6 +251,15 @@ int Main(int argc, char** argv) {
       control_moves = secondary_moves = std::atoi(argv[i]);
       time_increment = 0;
       control_time = engine_time_left = secondary_time = std::atoi(argv[i + 1]) * 6000;
+      // Both clocks and the move count start from the new control, else the engine
+      // counts itself behind on time or meets the control at the wrong move; 0 moves
+      // is sudden death, counted as 1000 moves.
+      opponent_time_left = engine_time_left;
+      if (control_moves <= 0) {
+        time_control_kind = 1;
+        control_moves = secondary_moves = 1000;
+      }
+      moves_to_control = control_moves;
       handled[i] = handled[i + 1] = true;
       i++;
     } else if (std::strstr(argv[i], "path") != nullptr) {

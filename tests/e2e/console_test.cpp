@@ -54,6 +54,20 @@ TEST(ConsoleStartup, TimeControlArgumentsSetMovesAndMinutes) {
   EngineRun run = RunEngine("info\n", "40 120");
   EXPECT_TRUE(Contains(run.out, "40 moves/120 minutes 0 seconds primary time control\n")) << run.out;
   EXPECT_TRUE(Contains(run.out, "40 moves/120 minutes 0 seconds secondary time control\n")) << run.out;
+  // The opponent's clock and the moves to the control follow the arguments, so the
+  // first budget is the control's share of the time, not a cut for being behind.
+  struct Case {
+    const char* args;
+    const char* budget;
+  };
+  for (const Case& c : {Case{"40 5", "time surplus   0.00  time limit 7.50 (52.50)\n"},
+                        Case{"0 30", "              time limit 45.00 (5:15)\n"}}) {
+    EngineRun searched = RunEngine("info\nsd 1\ngo\n", c.args);
+    EXPECT_TRUE(Contains(searched.out, c.budget)) << c.args << "\n" << searched.out;
+    EXPECT_FALSE(Contains(searched.out, "is behind")) << c.args << "\n" << searched.out;
+  }
+  EngineRun sudden_death = RunEngine("info\n", "0 30");
+  EXPECT_TRUE(Contains(sudden_death.out, " game/30 minutes primary time control\n")) << sudden_death.out;
 }
 
 TEST(ConsoleLogFiles, TakeTheFirstFreeNumber) {
