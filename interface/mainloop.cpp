@@ -222,6 +222,8 @@ int FindDrawClaimsAfterMyMove(SearchContext* ctx, PackedMove move) {
   bool pushed = ctx->seen_keys_top + 1 < kSeenKeysSize;
   if (pushed) ctx->seen_keys[++ctx->seen_keys_top] = ctx->current_board.hash_key;
   int claims = FindDrawClaims(ctx);
+  // The fifty-move count after the move is the scratch ply's child, not the game's.
+  if (ctx->ply_state[kScratchPly + 1].reversible_plies > 99) claims = (claims & 4) | 2;
   if (pushed) ctx->seen_keys_top--;
   RetractMove(ctx, kScratchPly, move, wtm);
   return claims;

@@ -332,6 +332,22 @@ TEST(DrawClaims, FiftyMoves) {
   EXPECT_TRUE(Contains(run.out, "1/2-1/2 {Drawn by 50-move rule}\n")) << run.out;
 }
 
+TEST(DrawClaims, FiftyMovesByTheEnginesMove) {
+  // 99 reversible plies, then the engine's move: every move Black has is reversible,
+  // so it makes the hundredth, and the claim follows the move.
+  std::vector<std::string> moves = {"setboard 4k3/8/8/8/8/8/r7/4K2R w - - 0 1"};
+  for (int i = 0; i < 24; i++) {
+    for (const char* m : {"Rg1", "Rb2", "Rh1", "Ra2"}) moves.push_back(m);
+  }
+  for (const char* m : {"Rg1", "Rb2", "Rh1"}) moves.push_back(m);
+  EngineRun run = RunForced(moves, "sd 3\ngo\n");
+  size_t move = run.out.find("move ");
+  ASSERT_NE(move, std::string::npos) << run.out;
+  size_t claim = run.out.find("1/2-1/2 {Drawn by 50-move rule}\n");
+  ASSERT_NE(claim, std::string::npos) << run.out;
+  EXPECT_GT(claim, move) << run.out;
+}
+
 TEST(DrawClaims, InsufficientMaterial) {
   EngineRun run = RunForced({"setboard 4k3/8/8/8/8/8/3q4/4K3 w - - 0 1", "Kxd2"});
   EXPECT_TRUE(Contains(run.out, "1/2-1/2 {Insufficient material}\n")) << run.out;
