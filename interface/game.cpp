@@ -206,9 +206,8 @@ void BeginNextGame(int flag) {
   }
   if ((learning_flags & 1) && moves_since_book)
     LearnBook(engine_side, engine_side ? last_move_score : -last_move_score, 0, 0, 1);
-  if (ics_mode) {
-    std::printf("*whisper Hello from Tavrok v%s !\n", kVersionString);
-  } else if (xboard_mode) {
+  if (ics_mode) std::printf("*whisper Hello from Tavrok v%s !\n", kVersionString);
+  if (xboard_mode) {
     long cpus = sysconf(_SC_NPROCESSORS_ONLN);
     std::printf("tellicsnoalias set 1 Tavrok v%s (%d cpus)\n", kVersionString,
                 cpus < 1 ? 1 : static_cast<int>(cpus));

@@ -41,6 +41,19 @@ TEST(XboardProtocol, FeatureListIsSentOnceInOrder) {
   EXPECT_EQ(run.status, 0);
 }
 
+TEST(XboardProtocol, NewGameGreetsInEachModeThatIsOn) {
+  const struct {
+    const char* modes;
+    bool server;
+    bool front_end;
+  } cases[] = {{"xboard\n", false, true}, {"ics\n", true, false}, {"xboard\nics\n", true, true}};
+  for (const auto& c : cases) {
+    EngineRun run = RunEngine(std::string(c.modes) + "new\nquit\n");
+    EXPECT_EQ(run.out.find("*whisper Hello from Tavrok v30.0 !\n") != std::string::npos, c.server) << run.out;
+    EXPECT_EQ(run.out.find("\ntellicsnoalias set 1 Tavrok v30.0 (") != std::string::npos, c.front_end) << run.out;
+  }
+}
+
 TEST(XboardProtocol, AnalyzeAnswersAtOnce) {
   EngineRun run = RunEngine("xboard\nanalyze\nping 1\nquit\n", "", {}, "", 20);
   EXPECT_NE(run.out.find("Error (not available yet): analyze\npong 1\n"), std::string::npos) << run.out;
