@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "core/board.h"
 #include "core/notation.h"
@@ -347,6 +348,21 @@ std::string EscapeTagValue(const char* value) {
   return out;
 }
 
+// Gives a six-field FEN the side that moves first in the record. A side that passed
+// its first turn ("white"/"black" after a set-up) leaves no en-passant square.
+void SetFenSideToMove(char* fen, size_t size, char side) {
+  std::vector<std::string> fields;
+  for (const char* p = fen; *p;) {
+    size_t length = std::strcspn(p, " ");
+    if (length) fields.emplace_back(p, length);
+    p += length;
+    p += std::strspn(p, " ");
+  }
+  if (fields.size() != 6 || fields[1][0] == side) return;
+  std::snprintf(fen, size, "%s %c %s - %s %s", fields[0].c_str(), side, fields[2].c_str(), fields[4].c_str(),
+                fields[5].c_str());
+}
+
 }  // namespace
 
 int RunSavegameCommand(SearchContext* /*ctx*/) {
@@ -378,6 +394,7 @@ int RunSavegameCommand(SearchContext* /*ctx*/) {
   char fen[256];
   if (start_fen[0]) {
     FormatSixFieldFen(start_fen, fen, sizeof fen);
+    SetFenSideToMove(fen, sizeof fen, starts_with_black ? 'b' : 'w');
     std::fprintf(out, "[FEN \"%s\"]\n[SetUp \"1\"]\n", fen);
   } else if (starts_with_black) {
     std::fprintf(out, "[FEN \"%s\"]\n[SetUp \"1\"]\n",

@@ -407,6 +407,14 @@ TEST(Savegame, SetUpPositionsAndPassesAreAcceptedByAPgnTool) {
       {"setboard 4k3/8/8/8/8/8/8/R3K3 w Q - 0 1\nKd1\n",
        {"[FEN \"4k3/8/8/8/8/8/8/R3K3 w Q - 0 1\"]\n", "1. Kd1 "},
        false},
+      // A side that passes its first turn after the set-up: the FEN names the side
+      // that moves first.
+      {"setboard 4k3/8/8/8/8/8/8/R3K3 w - - 0 1\nblack\nforce\nKd7\nKd1\n",
+       {"[FEN \"4k3/8/8/8/8/8/8/R3K3 b - - 0 1\"]\n", "1... Kd7 2. Kd1 "},
+       false},
+      {"setboard 4k3/8/8/8/8/8/8/R3K3 b - - 0 1\nwhite\nforce\nKd1\nKd7\n",
+       {"[FEN \"4k3/8/8/8/8/8/8/R3K3 w - - 0 1\"]\n", "1. Kd1 Kd7 "},
+       false},
       {"black\ne5\n",
        {"[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1\"]\n", "1... e5 "},
        false},
