@@ -118,6 +118,9 @@ void BudgetSearchTime(int time_mode) {
     hard = 3 * target;
   }
   if (kind == 0 && fixed_move_time == 0) target = std::min(target, 3 * control_time / std::max(control_moves, 1));
+  // Never aim past half the clock, the hard limit's own cap: raising the hard limit to
+  // a larger target instead would spend the whole clock on the last move of a control.
+  if (fixed_move_time == 0) target = std::min(target, std::max(left / 2, 0));
   // The hard limit is never below zero nor below the target, whatever the reserve.
   hard = std::max(hard, std::max(target, 0));
   if (time_mode != 2) {

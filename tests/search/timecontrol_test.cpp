@@ -76,6 +76,13 @@ TEST(TimeBudget, LinesForEachKindOfControl) {
        "              time limit 45.00 (5:15)\n", 4500, 31500},
       {"zero moves to the control", [] { moves_to_control = 0; },
        "              time surplus  29:30  time limit 1:00 (7:00)\n", 6000, 42000},
+      // The last move before the control with less than twice the target left: the
+      // target is cut to half the clock, never the whole clock.
+      {"last move before the control, little time", [] {
+         moves_to_control = 1;
+         engine_time_left = opponent_time_left = 5000;
+       },
+       "              time surplus  20.00  time limit 25.00 (25.00)\n", 2500, 2500},
       // The hard limit never falls below the target, whatever the operator reserve.
       {"operator reserve beyond the clock", [] { operator_reserve = 10000; },
        "              time surplus   0.00  time limit 0.05 (0.05)\n", 5, 5},
