@@ -222,9 +222,12 @@ int RunReadCommand(SearchContext* ctx) {
     std::printf("type \"exit\" to terminate.\n");
   }
   if (!append) {
+    // A game without a FEN tag starts from the usual position, not from a set-up one.
+    start_fen[0] = '\0';
     SetUpStartPosition(&ctx->ply_state[0]);
     wtm = 1;
     game_move_number = 1;
+    game_is_over = 0;  // a game read from the start is no longer the one that ended
   }
   ScanPgnToken(nullptr, 0);
   bool any_word = false;

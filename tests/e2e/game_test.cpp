@@ -214,6 +214,17 @@ TEST(ReadPgn, ReadaAppendsToTheGame) {
   EXPECT_TRUE(Contains(run.out, "e5 Nf3 Nc6 ")) << run.out;
 }
 
+TEST(ReadPgn, AGameReadAfterAResignationIsPlayedOn) {
+  std::string dir = MakeTempDir();
+  WriteFileText(dir + "/game.pgn", "1. e4 e5 2. Nf3\n");
+  EngineRun run = RunEngine(
+      "xboard\nresign 9 1\nsetboard rq2k3/8/8/8/8/8/8/4K3 w - - 0 1\nsd 3\ngo\nread game.pgn\ngo\nquit\n", "", {},
+      dir);
+  EXPECT_EQ(CountOf(run.out, "0-1 {White resigns}\n"), 1) << run.out;
+  EXPECT_TRUE(Contains(run.out, "move ")) << run.out;
+  EXPECT_EQ(ReadFileText(dir + "/game.001").substr(0, 30), "       e4\n       e5\n      Nf3\n") << run.out;
+}
+
 TEST(ReadPgn, MissingFileAndConsoleExit) {
   EngineRun run = RunEngine("read nosuch.pgn\nread\nexit\nhistory\nquit\n");
   EXPECT_TRUE(Contains(run.out, "file nosuch.pgn does not exist.\n")) << run.out;
