@@ -131,7 +131,7 @@ int RunResetCommand(SearchContext* ctx) {
   ClearKeptLine();
   mate_score_seen = 0;
   game_is_over = 0;
-  int n = std::atoi(Word(1));
+  int n = ClampMoveNumber(std::strtol(Word(1), nullptr, 10));
   int side_before = wtm;
   game_move_number = n;
   if (n <= 0) {
@@ -382,7 +382,7 @@ int RunMnCommand(SearchContext* /*ctx*/) {
     std::printf("usage:  mn <move_number>\n");
     return kCommandDone;
   }
-  game_move_number = std::atoi(Word(1));
+  game_move_number = ClampMoveNumber(std::strtol(Word(1), nullptr, 10));
   PrintForClass(kShowGeneral, "move number set to %d\n", game_move_number);
   return kCommandDone;
 }

@@ -155,6 +155,12 @@ void RotateGameFiles() {
 
 }  // namespace
 
+int ClampMoveNumber(long value) {
+  if (value > kMaxMoveNumber) return kMaxMoveNumber;
+  if (value < -kMaxMoveNumber) return -kMaxMoveNumber;
+  return static_cast<int>(value);
+}
+
 int8_t ClampToSignedByte(int value) {
   if (value > INT8_MAX) return INT8_MAX;
   if (value < INT8_MIN) return INT8_MIN;

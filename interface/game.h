@@ -18,6 +18,7 @@ extern FILE* game_record_file;  // the open game record, or null; start-up and n
 
 inline constexpr int kReplaySlotLimit = 500;  // ReplayGameRecord replays at most this many half-moves
 inline constexpr int kLastLogNumber = 299;    // a new game never raises the log number beyond this
+inline constexpr int kMaxMoveNumber = 1000000;  // move numbers from commands stay within ±this
 
 // Resignation and draw-offer settings (per game, restored by a new game) and counters.
 extern int8_t resign_threshold;  // pawns behind at which the engine resigns; 0 never ("resign")
@@ -81,5 +82,7 @@ void AnswerDrawOffer(int score);
 // scale it to hundredths of a second.
 int ParseClockText(const char* text);
 
+// A move number typed in a command, limited so that record slots never overflow.
+int ClampMoveNumber(long value);
 // `value` limited to the range of a signed-byte setting.
 int8_t ClampToSignedByte(int value);

@@ -172,7 +172,7 @@ void PollInputDuringSearch(int ply) {
         PrintForClass(kShowGeneral, "Black(%d): %s\n", game_move_number - 1, input_line);
       if (IsWord(0, "mn")) {
         if (command_word_count == 2 && IsNumber(command_words[1])) {
-          game_move_number = std::atoi(command_words[1]);
+          game_move_number = ClampMoveNumber(std::strtol(command_words[1], nullptr, 10));
           PrintForClass(kShowGeneral, "move number set to %d\n", game_move_number);
         }
         continue;

@@ -99,6 +99,9 @@ TEST(Commands, RepliesAndUsageLines) {
       {"st 1.5\nst", {"search time set to 1.50.\n", "usage:  st <time>\n"}},
       {"sn 1000", {"search nodes set to 1000.\n"}},
       {"mn 7\nmn", {"move number set to 7\n", "usage:  mn <move_number>\n", "White(7): "}},
+      // Move numbers stay small enough for the record's slots.
+      {"mn 2000000000\nmn -2000000000\nreset 2000000000\nsd 1\ne4",
+       {"move number set to 1000000\n", "move number set to -1000000\n", "Black(1): "}},
       {"usage 80\nusage -70",
        {"time usage up front set to 50 percent increase/(-)decrease.\n",
         "time usage up front set to -50 percent increase/(-)decrease.\n"}},
