@@ -239,7 +239,9 @@ int RunSettcCommand(SearchContext* /*ctx*/) {
     std::printf("usage:  settc <moves> <ctime> <otime>\n");
     return kCommandDone;
   }
-  moves_to_control = std::atoi(Word(1));
+  // No control has more moves than sudden death's 1000, so the time budget cannot overflow.
+  int moves = std::atoi(Word(1));
+  moves_to_control = moves > 1000 ? 1000 : moves < -1000 ? -1000 : moves;
   engine_time_left = ClockTextMinutes(Word(2));
   opponent_time_left = ClockTextMinutes(Word(3));
   PrintForClass(kShowGeneral, "time remaining: %s (tavrok).\n", FormatClockColumn(engine_time_left));

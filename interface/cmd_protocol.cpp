@@ -1,5 +1,6 @@
 #include "interface/cmd_protocol.h"
 
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -200,7 +201,8 @@ int RunWhisperCommand(SearchContext* /*ctx*/) {
     Reply("usage:  whisper <level>\n");
     return kCommandDone;
   }
-  kibitz_level = std::atoi(Word(1)) + 16;
+  long long level = std::atoll(Word(1)) + 16;
+  kibitz_level = level > INT_MAX ? INT_MAX : level < INT_MIN ? INT_MIN : static_cast<int>(level);
   return kCommandDone;
 }
 
@@ -244,7 +246,7 @@ int RunRatingCommand(SearchContext* /*ctx*/) {
   if (opponent_is_computer) {
     drawscore_value = 1;
   } else {
-    int difference = own_rating - opponent_rating;
+    long long difference = static_cast<long long>(own_rating) - opponent_rating;
     if (difference < 0)
       drawscore_value = 20;
     else if (difference < 100)

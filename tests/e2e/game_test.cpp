@@ -102,6 +102,10 @@ TEST(Commands, RepliesAndUsageLines) {
       // Move numbers stay small enough for the record's slots.
       {"mn 2000000000\nmn -2000000000\nreset 2000000000\nsd 1\ne4",
        {"move number set to 1000000\n", "move number set to -1000000\n", "Black(1): "}},
+      // Numbers at the ends of the range neither overflow nor upset the next search.
+      {"whisper 2147483647\nrating 2147483647 -2147483648\nrating -2147483648 2147483647\n"
+       "settc 2147483647 5 5\nsd 1\ne4",
+       {"1000 moves to next time control (Tavrok)\n", "Black(1): "}},
       {"usage 80\nusage -70",
        {"time usage up front set to 50 percent increase/(-)decrease.\n",
         "time usage up front set to -50 percent increase/(-)decrease.\n"}},
