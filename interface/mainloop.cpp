@@ -123,7 +123,9 @@ void ReadTurnLine(SearchContext* ctx) {
 PackedMove ObtainOpponentMove(SearchContext* ctx, int* pondering, int* score) {
   for (;;) {
     if (*pondering != kPonderEnded) *pondering = kNoPondering;
-    SendPendingPongs();
+    // A ping that came after a line kept for the end of the search is answered once
+    // that line has run.
+    if (!HasDeferredLines()) SendPendingPongs();
     game_position_copy = ctx->current_board;
     if (*pondering != kPonderEnded && !(game_move_number == 1 && wtm)) *pondering = ThinkOnOpponentTime(wtm);
     if (*pondering == kPonderHitFinished) {

@@ -77,6 +77,14 @@ TEST(InputDuringSearch, PingDuringTheSearchIsAnsweredAfterTheMove) {
   EXPECT_GT(LineIndex(lines, "pong 0"), LineIndex(lines, "pong 7")) << run.out;
 }
 
+TEST(InputDuringSearch, PingAfterALineKeptForTheEndOfTheSearchIsAnsweredAfterIt) {
+  EngineRun run = RunEngine("xboard\nprotover 2\nnew\neasy\nst 1\ne4\nponder\nping 1\n");
+  std::vector<std::string> lines = SplitLines(run.out);
+  int usage = LineIndex(lines, "usage:  ponder off|on|<move>");
+  ASSERT_GT(usage, LineIndex(lines, "move ")) << run.out;
+  EXPECT_GT(LineIndex(lines, "pong 1"), usage) << run.out;
+}
+
 TEST(InputDuringSearch, OneMoveForOneTurn) {
   EngineRun run = RunEngine("xboard\nnew\neasy\nsd 3\ne4\n");
   std::vector<std::string> moves = LinesBeginningWith(SplitLines(run.out), "move ");
