@@ -298,6 +298,7 @@ void PlayEngineMove(SearchContext* ctx, int pondering, int score) {
     if (score == kMatesNowScore) {
       PrintForClass(kShowAlways, "%s", wtm ? kResultWhiteMates : kResultBlackMates);
       SetPgnResult(wtm ? "1-0" : "0-1");
+      game_is_over = 1;  // the mated side has no move to ponder on
     }
     int used = search_end_time - move_start_time;
     PrintForClass(kShowMoveTimes, "              time used: %s\n", FormatClockColumn(used));

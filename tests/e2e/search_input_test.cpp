@@ -232,6 +232,19 @@ TEST(Pondering, LinesThatNeedAnIdleEngineEndThePonderSearch) {
   EXPECT_EQ(session.Finish(), 0);
 }
 
+TEST(Pondering, NoPonderingAfterTheEnginesMatingMove) {
+  EngineSession session;
+  for (const char* line : {"xboard", "hard", "setboard 7k/8/6K1/8/8/8/8/R7 w - - 0 1", "sd 3", "go"})
+    session.Send(line);
+  ASSERT_EQ(session.WaitForLine("move ", 20), "move Ra8#") << session.AllOutput();
+  session.Drain(1);
+  session.Send("quit");
+  EXPECT_EQ(session.Finish(), 0);
+  std::string log = ReadFileText(session.Dir() + "/log.001");
+  EXPECT_NE(log.find("1-0 {White mates}"), std::string::npos) << log;
+  EXPECT_EQ(log.find("puzzling"), std::string::npos) << log;
+}
+
 TEST(Pondering, EndOfInputEndsThePonderSearch) {
   // The front end went away while the engine pondered: the program ends.
   EngineSession session;
