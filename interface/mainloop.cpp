@@ -119,15 +119,19 @@ void ReadTurnLine(SearchContext* ctx) {
 }
 
 // Obtains the opponent's action: answers a move, or 0 when the interpreter asked the
-// engine to think now. `score` receives a ponder result's score.
-PackedMove ObtainOpponentMove(SearchContext* ctx, int* pondering, int* score) {
+// engine to think now. `score` receives a ponder result's score, `pondered` the move a
+// ponder search that ended by itself was made on.
+PackedMove ObtainOpponentMove(SearchContext* ctx, int* pondering, int* score, PackedMove* pondered) {
   for (;;) {
     if (*pondering != kPonderEnded) *pondering = kNoPondering;
     // A ping that came after a line kept for the end of the search is answered once
     // that line has run.
     if (!HasDeferredLines()) SendPendingPongs();
     game_position_copy = ctx->current_board;
-    if (*pondering != kPonderEnded && !(game_move_number == 1 && wtm)) *pondering = ThinkOnOpponentTime(wtm);
+    if (*pondering != kPonderEnded && !(game_move_number == 1 && wtm)) {
+      *pondering = ThinkOnOpponentTime(wtm);
+      *pondered = ponder_move;
+    }
     if (*pondering == kPonderHitFinished) {
       *score = root_search_value;
       return ponder_move;
@@ -231,12 +235,15 @@ int FindDrawClaimsAfterMyMove(SearchContext* ctx, PackedMove move) {
   return claims;
 }
 
-void PlayEngineMove(SearchContext* ctx, int pondering, int score) {
+void PlayEngineMove(SearchContext* ctx, int pondering, int score, PackedMove pondered) {
   engine_side = wtm;
-  bool was_predicted = pondering == kPonderHitFinished ||
-                       (pondering == kPonderEnded && recent_opponent_move == ponder_move);
+  // The ponder result answers the move it was searched on, even when "ponder" named
+  // another move since.
+  bool ended_on_this_move =
+      pondering == kPonderEnded && recent_opponent_move == ponder_move && recent_opponent_move == pondered;
+  bool was_predicted = pondering == kPonderHitFinished || ended_on_this_move;
   // A ponder search that took its move from the book is counted by the book tail below.
-  if (pondering == kPonderEnded && recent_opponent_move == ponder_move && !last_move_from_book) predicted++;
+  if (ended_on_this_move && !last_move_from_book) predicted++;
   ponder_move = 0;
   searching_own_move = 1;
   if (!was_predicted) {
@@ -355,7 +362,8 @@ void RunTurn(SearchContext* ctx) {
     protover_2 = 1;
     PrintForClass(kShowGeneral, "feature done=1\n");
   }
-  PackedMove move = ObtainOpponentMove(ctx, &pondering, &score);
+  PackedMove pondered = 0;
+  PackedMove move = ObtainOpponentMove(ctx, &pondering, &score, &pondered);
   if (move) {
     PlayOpponentMove(ctx, move, &score);
   } else {
@@ -365,7 +373,7 @@ void RunTurn(SearchContext* ctx) {
   CheckPositionConsistency(ctx, 0, move, "Main(1)");
   // After a resignation or the end of the game the engine plays no more moves.
   if (force_mode || game_is_over) return;
-  PlayEngineMove(ctx, pondering, score);
+  PlayEngineMove(ctx, pondering, score, pondered);
 }
 
 }  // namespace

@@ -232,6 +232,29 @@ TEST(Pondering, LinesThatNeedAnIdleEngineEndThePonderSearch) {
   EXPECT_EQ(session.Finish(), 0);
 }
 
+TEST(Pondering, AResultPonderedOnAnotherMoveIsNotReused) {
+  // The ponder search ends by itself at its depth limit; "ponder" then names another
+  // move, which is played: the engine searches it afresh.
+  EngineSession session;
+  for (const char* line : {"xboard", "hard", "post", "sd 3", "e4"}) session.Send(line);
+  ASSERT_NE(session.WaitForLine("move ", 20), "") << session.AllOutput();
+  std::string hint = session.WaitForLine("Hint: ", 20);
+  ASSERT_NE(hint, "") << session.AllOutput();
+  std::string other = hint == "Hint: a3" ? "h3" : "a3";
+  session.Drain(0.5);
+  session.Send("ponder " + other);
+  session.Send(other);
+  ASSERT_NE(session.WaitForLine("move ", 20), "") << session.AllOutput();
+  session.Send("quit");
+  EXPECT_EQ(session.Finish(), 0);
+  std::string log = ReadFileText(session.Dir() + "/log.001");
+  size_t played = log.find("White(2): " + other + "\n");
+  ASSERT_NE(played, std::string::npos) << log;
+  size_t answer = log.find("Black(2): ", played);
+  ASSERT_NE(answer, std::string::npos) << log;
+  EXPECT_LT(log.find("time limit", played), answer) << log;
+}
+
 TEST(Pondering, NoPonderingAfterTheEnginesMatingMove) {
   EngineSession session;
   for (const char* line : {"xboard", "hard", "setboard 7k/8/6K1/8/8/8/8/R7 w - - 0 1", "sd 3", "go"})
