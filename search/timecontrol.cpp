@@ -1,6 +1,7 @@
 #include "search/timecontrol.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -55,6 +56,15 @@ void ChargeClockTime(int used, int opponent_moved) {
   if (time_increment) engine_time_left += time_increment;
 }
 
+namespace {
+
+// Clock products can exceed an int for extreme settings; budgets are computed in 64 bits.
+int ClampToInt(int64_t value) {
+  return static_cast<int>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
 void BudgetSearchTime(int time_mode) {
   // A control of 0 moves (from any command or the command line) is sudden death, and
   // no divisor below is ever less than 1.
@@ -69,7 +79,7 @@ void BudgetSearchTime(int time_mode) {
   bool skip_increment_factor = false;
   if (kind == 1) {
     if (increment) {
-      target = (left - mtc * reserve) / 35 + increment;
+      target = ClampToInt((left - int64_t{mtc} * reserve) / 35 + increment);
       if (left < 3000) target = increment;
       if (left < 1500) target = increment / 2;
     } else {
@@ -79,16 +89,16 @@ void BudgetSearchTime(int time_mode) {
   } else {
     int base;
     if (game_move_number <= control_moves)
-      base = (control_time - mtc * reserve) / std::max(control_moves, 1);
+      base = ClampToInt((control_time - int64_t{mtc} * reserve) / std::max(control_moves, 1));
     else
-      base = (secondary_time - mtc * reserve) / std::max(secondary_moves, 1);
-    surplus = std::max(left - (reserve + base) * mtc, 0);
-    int candidate = (left + (increment - reserve) * mtc) / mtc;
+      base = ClampToInt((secondary_time - int64_t{mtc} * reserve) / std::max(secondary_moves, 1));
+    surplus = ClampToInt(std::max(left - (int64_t{reserve} + base) * mtc, int64_t{0}));
+    int candidate = ClampToInt((left + (int64_t{increment} - reserve) * mtc) / mtc);
     target = std::min(candidate, surplus >= time_surplus ? 2 * base : base);
   }
   if (!skip_increment_factor && increment > 200 && moves_since_book < 2) target = static_cast<int>(target * 1.2);
   if (target <= 0) target = 5;
-  int hard = target + (left - mtc * reserve) / 4 + surplus / 2;
+  int hard = ClampToInt(target + (left - int64_t{mtc} * reserve) / 4 + surplus / 2);
   hard = std::min(hard, 7 * target);
   hard = std::min(hard, left / 2);
   if (time_usage_adjust) target = static_cast<int>(target * (1 + time_usage_adjust * 0.01));

@@ -101,6 +101,24 @@ TEST(TimeBudget, LinesForEachKindOfControl) {
   ResetClocks();
 }
 
+// Products of the longest clock and the most moves to the control exceed an int.
+TEST(TimeBudget, ExtremeClocksDoNotOverflow) {
+  ResetClocks();
+  SetLevel(1, 6000, 0);
+  moves_to_control = 1000;
+  operator_reserve = 500;
+  for (int increment : {0, 6000}) {
+    time_increment = increment;
+    testing::internal::CaptureStdout();
+    BudgetSearchTime(1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_GT(move_time_target, 0);
+    EXPECT_GE(move_time_hard_limit, move_time_target);
+    EXPECT_LE(move_time_hard_limit, engine_time_left / 2);
+  }
+  ResetClocks();
+}
+
 TEST(TimeBudget, BehindOnTimeAndPonderSearch) {
   EnsureEngineInitialised();
   ResetClocks();
