@@ -10,6 +10,7 @@
 #include "search/hash.h"
 #include "search/iterate.h"
 #include "search/timecontrol.h"
+#include "search/search_helpers.h"
 #include "support/test_positions.h"
 #include "support/test_support.h"
 
@@ -42,11 +43,7 @@ void SetUpBenchPosition(const BenchPosition& p) {
 uint64_t SearchBenchPosition(const BenchPosition& p, int depth) {
   SearchContext* ctx = search_context;
   SetUpBenchPosition(p);
-  WipeHashTables();
-  std::memset(ctx->white_history, 0, sizeof ctx->white_history);
-  std::memset(ctx->black_history, 0, sizeof ctx->black_history);
-  std::memset(ctx->killer_pair, 0, sizeof ctx->killer_pair);
-  saved_line = VariationLine{};
+  ClearSearchState();
   depth_limit = depth;
   fixed_move_time = 90000;
   searching_own_move = 1;

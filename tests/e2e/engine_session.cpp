@@ -24,12 +24,8 @@ EngineSession::EngineSession(const std::string& args) {
   dir_ = MakeTempDir();
   int in_pipe[2], out_pipe[2];
   if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) return;
-  std::vector<std::string> words;
-  std::istringstream split(args);
-  for (std::string w; split >> w;) words.push_back(w);
   child_ = fork();
   if (child_ == 0) {
-    if (chdir(dir_.c_str()) != 0) _exit(127);
     dup2(in_pipe[0], 0);
     dup2(out_pipe[1], 1);
     dup2(out_pipe[1], 2);
@@ -37,15 +33,7 @@ EngineSession::EngineSession(const std::string& args) {
     close(in_pipe[1]);
     close(out_pipe[0]);
     close(out_pipe[1]);
-    for (const char* name : {"TAVROK_BOOK_PATH", "TAVROK_LOG_PATH", "TAVROK_TB_PATH", "TAVROK_RC_PATH"})
-      setenv(name, dir_.c_str(), 1);
-    unsetenv("TAVROK_XBOARD");
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(TAVROK_BINARY));
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    execv(TAVROK_BINARY, argv.data());
-    _exit(127);
+    ExecEngine(dir_, args);
   }
   close(in_pipe[0]);
   close(out_pipe[1]);

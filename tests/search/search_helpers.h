@@ -17,14 +17,20 @@
 // Sets up `fen` (board, side, optional castling) as the game position; answers the side to move.
 inline int SetUpTestPosition(const char* fen) { return SetTestPosition(fen); }
 
-// Runs the driver to `depth` iterations; answers the score for the side to move.
-inline int SearchToDepth(int depth) {
+// A fresh search state: tables wiped, history, killers and the kept line cleared.
+inline void ClearSearchState() {
   SearchContext* ctx = search_context;
   WipeHashTables();
   std::memset(ctx->white_history, 0, sizeof ctx->white_history);
   std::memset(ctx->black_history, 0, sizeof ctx->black_history);
   std::memset(ctx->killer_pair, 0, sizeof ctx->killer_pair);
   saved_line = VariationLine{};
+}
+
+// Runs the driver to `depth` iterations; answers the score for the side to move.
+inline int SearchToDepth(int depth) {
+  SearchContext* ctx = search_context;
+  ClearSearchState();
   depth_limit = depth;
   fixed_move_time = 100000000;  // no time limit
   ctx->ply_state[1] = ctx->ply_state[0];

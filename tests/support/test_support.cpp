@@ -59,6 +59,23 @@ void WriteFileText(const std::string& path, const std::string& text) {
   out << text;
 }
 
+void ExecEngine(const std::string& dir, const std::string& args, const std::map<std::string, std::string>& env) {
+  if (chdir(dir.c_str()) != 0) _exit(127);
+  for (const char* name : {"TAVROK_BOOK_PATH", "TAVROK_LOG_PATH", "TAVROK_TB_PATH", "TAVROK_RC_PATH"})
+    setenv(name, dir.c_str(), 1);
+  unsetenv("TAVROK_XBOARD");
+  for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+  std::vector<std::string> words;
+  std::istringstream split(args);
+  for (std::string w; split >> w;) words.push_back(w);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(TAVROK_BINARY));
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  execv(TAVROK_BINARY, argv.data());
+  _exit(127);
+}
+
 EngineRun RunEngine(const std::string& input, const std::string& args,
                     const std::map<std::string, std::string>& env, const std::string& dir,
                     int timeout_seconds) {
@@ -69,29 +86,15 @@ EngineRun RunEngine(const std::string& input, const std::string& args,
   std::string err_path = run.dir + "/.stderr";
   WriteFileText(input_path, input);
 
-  std::vector<std::string> words;
-  std::istringstream split(args);
-  for (std::string w; split >> w;) words.push_back(w);
-
   pid_t child = fork();
   if (child == 0) {
-    if (chdir(run.dir.c_str()) != 0) _exit(127);
     int in = open(input_path.c_str(), O_RDONLY);
     int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    for (const char* name : {"TAVROK_BOOK_PATH", "TAVROK_LOG_PATH", "TAVROK_TB_PATH", "TAVROK_RC_PATH"})
-      setenv(name, run.dir.c_str(), 1);
-    unsetenv("TAVROK_XBOARD");
-    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(TAVROK_BINARY));
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    execv(TAVROK_BINARY, argv.data());
-    _exit(127);
+    ExecEngine(run.dir, args, env);
   }
   int status = 0;
   for (int waited = 0;; waited++) {

@@ -23,6 +23,11 @@ EngineRun RunEngine(const std::string& input, const std::string& args = "",
                     const std::map<std::string, std::string>& env = {}, const std::string& dir = "",
                     int timeout_seconds = 60);
 
+// In a forked child: enters `dir`, points the path variables there (plus `env`) and
+// replaces the process with tavrok and `args`; never returns.
+[[noreturn]] void ExecEngine(const std::string& dir, const std::string& args,
+                             const std::map<std::string, std::string>& env = {});
+
 // A new empty temporary directory.
 std::string MakeTempDir();
 
