@@ -95,6 +95,19 @@ inline void CountPiece(const ColourView& v, int kind, int sign) {
   }
 }
 
+// Moves the castling rook of the side `us` (sign +1 White, -1 Black) between two
+// squares in every set but the keys; making and taking back castling share it.
+inline void ShiftCastlingRook(BoardState& b, const ColourView& us, int sign, int from, int to) {
+  const Bitboard rook_bits = square_bit[from] | square_bit[to];
+  ToggleRotated(b, from);
+  ToggleRotated(b, to);
+  b.board[from] = 0;
+  b.board[to] = static_cast<int8_t>(sign * kRook);
+  us.rooks ^= rook_bits;
+  b.rooks_queens ^= rook_bits;
+  us.occupancy ^= rook_bits;
+}
+
 inline bool IsDiagonalSlider(int kind) { return kind == kBishop || kind == kQueen; }
 inline bool IsStraightSlider(int kind) { return kind == kRook || kind == kQueen; }
 
@@ -195,14 +208,7 @@ void Apply(SearchContext* ctx, int ply, PackedMove move) {
       if (to - from == 2 || from - to == 2) {
         const int rook_from = to > from ? to + 1 : to - 2;
         const int rook_to = to > from ? to - 1 : to + 1;
-        const Bitboard rook_bits = square_bit[rook_from] | square_bit[rook_to];
-        ToggleRotated(b, rook_from);
-        ToggleRotated(b, rook_to);
-        b.board[rook_from] = 0;
-        b.board[rook_to] = static_cast<int8_t>(sign * kRook);
-        us.rooks ^= rook_bits;
-        b.rooks_queens ^= rook_bits;
-        us.occupancy ^= rook_bits;
+        ShiftCastlingRook(b, us, sign, rook_from, rook_to);
         b.hash_key ^= us.rook_keys[rook_from] ^ us.rook_keys[rook_to];
       }
       break;
@@ -301,14 +307,7 @@ void Retract(SearchContext* ctx, int ply, PackedMove move) {
       if (to - from == 2 || from - to == 2) {
         const int rook_from = to > from ? to + 1 : to - 2;
         const int rook_to = to > from ? to - 1 : to + 1;
-        const Bitboard rook_bits = square_bit[rook_from] | square_bit[rook_to];
-        ToggleRotated(b, rook_from);
-        ToggleRotated(b, rook_to);
-        b.board[rook_to] = 0;
-        b.board[rook_from] = static_cast<int8_t>(sign * kRook);
-        us.rooks ^= rook_bits;
-        b.rooks_queens ^= rook_bits;
-        us.occupancy ^= rook_bits;
+        ShiftCastlingRook(b, us, sign, rook_to, rook_from);
       }
       break;
     }
