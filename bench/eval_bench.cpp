@@ -5,11 +5,12 @@
 #include <vector>
 
 #include "core/board.h"
-#include "search/context.h"
+#include "core/context.h"
 #include "search/eval/eval_positions.h"
 #include "search/eval/evaluate.h"
 #include "search/eval/king.h"
 #include "search/iterate.h"
+#include "search/status.h"
 
 namespace {
 

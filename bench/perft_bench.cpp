@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
+#include "core/context.h"
 #include "core/perft.h"
-#include "search/context.h"
-#include "support/test_support.h"
 #include "support/test_positions.h"
+#include "support/test_support.h"
 
 namespace {
 

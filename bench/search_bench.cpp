@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
+#include "core/context.h"
 #include "core/printer.h"
-#include "search/context.h"
 #include "search/search_helpers.h"
 #include "support/scoped_value.h"
 #include "support/test_support.h"

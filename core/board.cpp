@@ -3,13 +3,12 @@
 #include <cstring>
 
 #include "core/bits.h"
+#include "core/context.h"
 #include "core/fen.h"
+#include "core/game_state.h"
 #include "core/keys.h"
-#include "interface/words.h"
 #include "core/masks.h"
-#include "search/context.h"
-#include "search/eval/evaluate.h"
-#include "search/eval/terms.h"
+#include "core/words.h"
 
 Bitboard square_bit[65];
 Bitboard square_clear[65];
@@ -32,6 +31,12 @@ Bitboard castle_path_black_qside;
 
 int wtm = 1;
 char start_fen[256] = "";
+
+int32_t pawn_value = 100;
+int32_t knight_value = 300;
+int32_t bishop_value = 300;
+int32_t rook_value = 500;
+int32_t queen_value = 900;
 
 void BuildSquareMasks() {
   Bitboard top = ComputeBitMask(1);

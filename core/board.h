@@ -117,5 +117,13 @@ void RebuildBoardState(PlyState* state);
 // BoardState and in `state`.
 void SetUpStartPosition(PlyState* state);
 
-// Piece value by code (0 for empty and king), read from the evaluation's piece-value terms.
+// The piece values: slots 1-5 of the evaluation parameter table (search/eval/terms.h),
+// which the material count reads. Commands change them ("evaluation", personality files).
+extern int32_t pawn_value;    // 1 "pawn value"
+extern int32_t knight_value;  // 2 "knight value"
+extern int32_t bishop_value;  // 3 "bishop value"
+extern int32_t rook_value;    // 4 "rook value"
+extern int32_t queen_value;   // 5 "queen value"
+
+// Piece value by code (0 for empty and king), read from the piece values above.
 int PieceValue(int code);

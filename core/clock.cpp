@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <ctime>
 
+int move_time_target = 100;
+int engine_time_left = 180000;
+
 namespace {
 
 int64_t MonotonicCentiseconds() {

@@ -3,6 +3,11 @@
 // wall clock measured from process start, so it never wraps.
 #pragma once
 
+// Two clock values that the message printer reads; the time budget and the clock
+// commands set them.
+extern int move_time_target;  // time the current search aims to use, in centiseconds (default 100)
+extern int engine_time_left;  // time on the engine's clock, in centiseconds (default 180000)
+
 int GetClockTime(int kind);
 
 // Processor time of the whole process in milliseconds, for the counting commands.

@@ -7,10 +7,10 @@
 
 #include "core/bits.h"
 #include "core/board.h"
+#include "core/context.h"
+#include "core/diagram.h"
 #include "core/keys.h"
 #include "core/printer.h"
-#include "interface/board_display.h"
-#include "search/context.h"
 
 void CheckPositionConsistency(SearchContext* ctx, int ply, PackedMove move, const char* caller_label) {
   const BoardState& b = ctx->current_board;

@@ -1,7 +1,6 @@
 #include "core/draw.h"
 
-#include "search/context.h"
-#include "search/iterate.h"
+#include "core/context.h"
 
 int IsRepeatedInSearch(SearchContext* ctx, int ply) {
   const PlyState& state = ctx->ply_state[ply];
@@ -37,8 +36,8 @@ int ClassifyDrawClaim(SearchContext* ctx) {
   return count == 3 ? 1 : 0;
 }
 
-int ClassifyMaterialDraw(const BoardState* pos, int score) {
-  if (pos->white_pawns || pos->black_pawns || score != side_draw_score[wtm]) return 0;
+int ClassifyMaterialDraw(const BoardState* pos, int score, int draw_score) {
+  if (pos->white_pawns || pos->black_pawns || score != draw_score) return 0;
   if (pos->white_pieces < 5 && pos->black_pieces < 5) return 2;
   if (pos->white_pieces == 5 || pos->white_pieces > 6 || pos->black_pieces == 5 || pos->black_pieces > 6) return 0;
   if (pos->white_pieces == 6 && !pos->w_bishop && pos->material_evaluation > 0) return 2;

@@ -17,6 +17,6 @@ int IsRepeatedForBook(SearchContext* ctx, int ply);
 // For the game position: 2 fifty-move rule, 1 threefold repetition, 0 none.
 int ClassifyDrawClaim(SearchContext* ctx);
 
-// With the search score of the game position: 2 neither side can mate, 1 a drawn
-// balance of pieces, 0 no draw.
-int ClassifyMaterialDraw(const BoardState* pos, int score);
+// With the search score of the game position and the draw score of the side to move:
+// 2 neither side can mate, 1 a drawn balance of pieces, 0 no draw.
+int ClassifyMaterialDraw(const BoardState* pos, int score, int draw_score);

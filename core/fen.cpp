@@ -5,11 +5,10 @@
 #include <cstring>
 
 #include "core/attacks.h"
+#include "core/context.h"
+#include "core/diagram.h"
+#include "core/game_state.h"
 #include "core/printer.h"
-#include "interface/board_display.h"
-#include "interface/mainloop.h"
-#include "search/context.h"
-#include "search/eval/evaluate.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include "core/attacks.h"
 #include "core/board.h"
+#include "core/context.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
-#include "search/context.h"
 
 int IsMoveLegal(SearchContext* ctx, int ply, int wtm, PackedMove move) {
   if (!move) return 0;

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "core/board.h"
+#include "core/context.h"
+#include "core/diagram.h"
 #include "core/keys.h"
 #include "core/masks.h"
 #include "core/printer.h"
-#include "interface/board_display.h"
-#include "search/context.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "core/attacks.h"
 #include "core/bits.h"
 #include "core/board.h"
+#include "core/context.h"
 #include "core/masks.h"
-#include "search/context.h"
 
 namespace {
 

@@ -5,12 +5,14 @@
 #include <string>
 
 #include "core/attacks.h"
+#include "core/context.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "core/printer.h"
-#include "interface/cmd_settings.h"
-#include "search/context.h"
-#include "search/ponder.h"
+#include "core/settings.h"
+
+PackedMove pondering_legal_moves[256];
+int pondering_legal_count = 0;
 
 namespace {
 

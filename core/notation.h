@@ -8,6 +8,11 @@
 
 struct SearchContext;
 
+// The opponent's moves in the pondered position, saved when pondering began; the parsers
+// read them with `use_ponder_list`.
+extern PackedMove pondering_legal_moves[256];  // illegal ones 0
+extern int pondering_legal_count;              // entries used in pondering_legal_moves
+
 // The move that `text` names for `wtm` in the position at `ply`; 0 when the text is
 // empty, illegal, ambiguous or unrecognisable (with a message at class 4095 unless
 // `silent`). With `use_ponder_list` the candidates are the moves saved when pondering

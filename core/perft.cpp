@@ -5,10 +5,10 @@
 #include "core/attacks.h"
 #include "core/bits.h"
 #include "core/board.h"
+#include "core/context.h"
 #include "core/makemove.h"
 #include "core/masks.h"
 #include "core/movegen.h"
-#include "search/context.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdarg>
 
-#include "search/timecontrol.h"
+#include "core/clock.h"
 
 int display_class_mask = 3327;
 FILE* log_stream = nullptr;

@@ -5,7 +5,7 @@
 // Each handler reads command_words and answers an interpreter result.
 #pragma once
 
-#include "search/context.h"
+#include "core/context.h"
 
 extern int end_game_on_forfeit;  // "flag on": a forfeit reported by "otime" ends the game
 

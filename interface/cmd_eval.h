@@ -2,7 +2,7 @@
 // into its parts, each shown from White's side.
 #pragma once
 
-#include "search/context.h"
+#include "core/context.h"
 
 extern int personality_loading;  // 1 while "personality load" runs the lines of a file
 

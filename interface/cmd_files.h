@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "search/context.h"
+#include "core/context.h"
 
 // The position at ply 0 as FEN fields: board, side to move, castling rights (a "-"
 // stands for none when an en-passant square follows, so the text reads back) and

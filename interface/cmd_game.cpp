@@ -22,6 +22,7 @@
 #include "search/iterate.h"
 #include "search/ponder.h"
 #include "search/root.h"
+#include "search/status.h"
 #include "search/timecontrol.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // Each handler reads command_words and answers an interpreter result (interface/commands.h).
 #pragma once
 
-#include "search/context.h"
+#include "core/context.h"
 
 int RunNewCommand(SearchContext* ctx);
 int RunForceCommand(SearchContext* ctx);

@@ -21,18 +21,12 @@
 #include "interface/startup.h"
 #include "search/eval/terms.h"
 #include "search/iterate.h"
+#include "search/status.h"
 #include "search/timecontrol.h"
 
-int xboard_mode = 0;
 int protover_2 = 0;
-int ics_mode = 0;
 int pending_ping = 0;
 int ping_pending = 0;
-int show_thinking = 0;
-int kibitz_level = 0;
-int ics_channel = 0;
-char ics_channel_title[32] = "";
-int opponent_is_computer = 0;
 int own_rating = 2500;
 int opponent_rating = 2300;
 

@@ -4,19 +4,12 @@
 // opponent ("computer", "rating", "name"), with the mode switches and settings they set.
 #pragma once
 
-#include "search/context.h"
+#include "core/context.h"
+#include "core/settings.h"  // the protocol modes and the opponent settings that these commands change
 
-extern int xboard_mode;   // 1 under an xboard/winboard front end: no prompts, "move" lines; "xboard" sets it
 extern int protover_2;    // 1 once the feature list has been sent ("protover", or the main loop's first turn)
-extern int ics_mode;      // 1 on a chess server through the front end; "ics" sets it
 extern int pending_ping;  // number of the last "ping" still to be answered after the engine's move
 extern int ping_pending;  // 1 while a "ping" waits for its "pong" (so that "ping 0" is answered too)
-extern int show_thinking;  // 1: thinking lines for the front end ("post"/"nopost")
-extern int kibitz_level;   // level of the search summaries sent to the server; +16 whispers ("kibitz", "whisper")
-extern int ics_channel;    // server channel for the summaries; 0 none ("channel")
-extern char ics_channel_title[32];  // title of that channel, '*' left out ("channel")
-extern int
-    opponent_is_computer;  // 1 when the opponent is a computer ("computer", "name"); a new game clears it
 extern int own_rating;       // the engine's rating ("rating"; 2500 when both are given as 0)
 extern int opponent_rating;  // the opponent's rating ("rating"; 2300 when both are given as 0)
 

@@ -6,10 +6,11 @@
 
 #include "book/poslearn.h"
 #include "core/board.h"
+#include "core/diagram.h"
 #include "core/printer.h"
 #include "core/version.h"
-#include "interface/board_display.h"
 #include "interface/cmd_eval.h"
+#include "interface/cmd_tables.h"
 #include "interface/display.h"
 #include "interface/input.h"
 #include "interface/mainloop.h"
@@ -17,16 +18,10 @@
 #include "search/hash.h"
 #include "search/search.h"
 #include "search/timecontrol.h"
-#include "interface/cmd_tables.h"
 
-int long_algebraic_output = 0;
 int console_colours_enabled = 1;
 char alarm_character = 7;
 uint8_t speech_enabled = 0;
-int batch_mode = 0;
-int asymmetry_enabled = 1;
-int swindle_enabled = 1;
-int noise_threshold = 100000;
 int learning_flags = 7;
 int position_learn_trigger = 33;
 int position_learn_cutoff = -200;
@@ -35,7 +30,6 @@ float book_freq_weight = 1.0f;
 float book_cap_weight = 0.7f;
 float book_eval_weight = 0.5f;
 int show_book_statistics = 0;
-int trace_depth = 0;
 
 namespace {
 

@@ -6,16 +6,12 @@
 
 #include <cstdint>
 
-#include "search/context.h"
+#include "core/context.h"
+#include "core/settings.h"  // the settings below the command level that these commands change
 
-extern int long_algebraic_output;    // 1: moves are written in long algebraic form; "output"
 extern int console_colours_enabled;  // 1: moves and claims are highlighted on a terminal; "ansi"
 extern char alarm_character;         // 7 (bell) or 0, sounded before some moves and claims; "alarm"
 extern uint8_t speech_enabled;       // 1: moves are spoken; "speech"
-extern int batch_mode;               // 1: waiting input is never looked at during a search; "batch"
-extern int asymmetry_enabled;        // 1: the asymmetric king-safety and pawn terms apply; "asymmetry"
-extern int swindle_enabled;          // 1: tablebase draws are played for a swindle; "swindle"
-extern int noise_threshold;          // nodes a search needs before its thinking is shown; "noise"
 extern int learning_flags;           // 1 book, 2 position, 4 result learning; "learn", "store", new games
 extern int position_learn_trigger;   // score drop in centipawns that triggers a lesson; "learn"
 extern int position_learn_cutoff;    // score below which lessons are stored; "learn"
@@ -24,7 +20,6 @@ extern float book_freq_weight;
 extern float book_cap_weight;
 extern float book_eval_weight;
 extern int show_book_statistics;     // 1: the book choice prints its statistics; "show book"
-extern int trace_depth;              // plies traced by the deepening driver; "trace"
 
 int RunDisplayCommand(SearchContext* ctx);
 int RunOutputCommand(SearchContext* ctx);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "core/words.h"
 #include "interface/cmd_clock.h"
 #include "interface/cmd_eval.h"
 #include "interface/cmd_files.h"
@@ -12,9 +13,9 @@
 #include "interface/cmd_protocol.h"
 #include "interface/cmd_settings.h"
 #include "interface/input.h"
-#include "interface/pgn.h"
 #include "interface/perft.h"
-#include "interface/words.h"
+#include "interface/pgn.h"
+#include "search/status.h"
 
 namespace {
 

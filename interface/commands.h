@@ -1,7 +1,7 @@
 // The command interpreter: the table of command words in dispatch order.
 #pragma once
 
-#include "search/context.h"
+#include "core/context.h"
 
 // Results of ExecuteCommand.
 inline constexpr int kNotACommand = 0;   // the caller treats the line as a move

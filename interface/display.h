@@ -1,12 +1,12 @@
 // Text routines that show the engine's data at the console: evaluation-term tables,
 // memory sizes, the colour switches put around moves and claims, a principal
 // variation as text, and the tablebase line. (The board diagram, bit-set pairs and
-// move fields live in interface/board_display.h.)
+// move fields live in core/diagram.h.)
 #pragma once
 
 #include <cstdint>
 
-#include "search/context.h"
+#include "core/context.h"
 
 // Prints a term table to standard output: count > 0 a row of values, count < 0 a
 // square table of 64 values by square, 0 nothing.

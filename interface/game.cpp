@@ -26,9 +26,6 @@
 #include "search/ponder.h"
 #include "search/timecontrol.h"
 
-int game_move_number = 1;
-int force_mode = 0;
-int game_is_over = 0;
 int new_game_pending = 0;
 FILE* game_record_file = nullptr;
 int8_t resign_threshold = 9;
@@ -265,7 +262,7 @@ void BeginNextGame(int flag) {
 
 void DecideDrawOfferOrResign(SearchContext* ctx, int score) {
   enum { kNone, kResign, kOfferDraw } verdict = kNone;
-  if (ClassifyMaterialDraw(&ctx->current_board, score) == 1) verdict = kOfferDraw;
+  if (ClassifyMaterialDraw(&ctx->current_board, score, side_draw_score[wtm]) == 1) verdict = kOfferDraw;
   if (time_increment > 200 || opponent_time_left >= 3000) {
     if (resign_threshold) {
       bool lost = score < -32753 || (score < -100 * resign_threshold && score > -kMateThreshold);

@@ -8,11 +8,9 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "search/context.h"
+#include "core/context.h"
+#include "core/game_state.h"  // the game state below the command level
 
-extern int game_move_number;  // the game's move number, from 1; the main loop and game commands advance it
-extern int force_mode;        // 1: the engine only records moves and never thinks; "force" and "go" switch it
-extern int game_is_over;      // 1 once the game ended by mate or stalemate; a new game clears it
 extern int new_game_pending;  // 1 when a new game was asked for during a search
 extern FILE* game_record_file;  // the open game record, or null; start-up and new games replace it
 

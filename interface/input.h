@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "interface/words.h"
+#include "core/words.h"
 
 inline constexpr int kInputLineSize = 512;  // a line holds at most 511 characters
 

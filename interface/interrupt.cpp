@@ -11,6 +11,7 @@
 
 #include "core/board.h"
 #include "core/clock.h"
+#include "core/context.h"
 #include "core/notation.h"
 #include "core/printer.h"
 #include "interface/cmd_protocol.h"
@@ -18,12 +19,12 @@
 #include "interface/game.h"
 #include "interface/input.h"
 #include "interface/mainloop.h"
-#include "search/context.h"
 #include "search/format.h"
 #include "search/iterate.h"
 #include "search/output.h"
 #include "search/ponder.h"
 #include "search/root.h"
+#include "search/status.h"
 #include "search/timecontrol.h"
 
 int own_search_aborted = 0;

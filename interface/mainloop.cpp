@@ -9,13 +9,13 @@
 #include "core/attacks.h"
 #include "core/clock.h"
 #include "core/consistency.h"
+#include "core/diagram.h"
 #include "core/draw.h"
 #include "core/legality.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "core/notation.h"
 #include "core/printer.h"
-#include "interface/board_display.h"
 #include "interface/cmd_protocol.h"
 #include "interface/cmd_settings.h"
 #include "interface/commands.h"
@@ -29,6 +29,7 @@
 #include "search/output.h"
 #include "search/ponder.h"
 #include "search/root.h"
+#include "search/status.h"
 #include "search/timecontrol.h"
 
 BoardState game_position_copy;
@@ -36,13 +37,7 @@ int game_has_moves = 0;
 int opponent_turn_start = 0;
 int opponent_move_time = 0;
 int last_move_score = 0;
-int previous_search_score = 0;
-int mate_score_seen = 0;
-PackedMove ponder_move = 0;
-PackedMove recent_opponent_move = 0;
 int engine_side = 0;
-int predicted = 0;
-int moves_since_book = 0;
 char bk_reply_text[16] = "";
 
 namespace {
@@ -71,7 +66,7 @@ int FindDrawClaims(SearchContext* ctx) {
   int claims = 0;
   if (ClassifyDrawClaim(ctx) == 1) claims |= 1;
   if (ClassifyDrawClaim(ctx) == 2) claims |= 2;
-  if (ClassifyMaterialDraw(&ctx->current_board, last_move_score) == 2) claims |= 4;
+  if (ClassifyMaterialDraw(&ctx->current_board, last_move_score, side_draw_score[wtm]) == 2) claims |= 4;
   return claims;
 }
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
+#include "core/context.h"
 #include "core/types.h"
-#include "search/context.h"
 
 // The deepest count whose plies (1 to depth, and the child of the last) fit the
 // context's per-ply arrays.

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/context.h"
 #include "core/types.h"
-#include "search/context.h"
 
 // The current game's tags, each a NUL-terminated text cut to its field.
 struct PgnTagSet {

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "core/board.h"
+#include "core/context.h"
 #include "core/printer.h"
-#include "search/context.h"
 #include "search/search.h"
 
 TranspositionBucket* tt_table = nullptr;

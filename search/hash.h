@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
+#include "core/context.h"  // PawnCacheEntry
 #include "core/types.h"
-#include "search/eval/pawns.h"
 
 struct SearchContext;
 

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/context.h"
 #include "core/exchange.h"
 #include "core/legality.h"
 #include "core/movegen.h"
 #include "core/printer.h"
-#include "search/context.h"
 #include "search/search.h"
 
 namespace {

@@ -3,18 +3,9 @@
 // and the history and killer update after a cutoff.
 #pragma once
 
-#include <cstdint>
-
 #include "core/types.h"
 
 struct SearchContext;
-
-// Move-selection state of one ply.
-struct MovePickState {
-  int32_t phase;        // stage the next call starts in; the search sets 1 before a node's first call
-  int32_t stage_count;  // good captures not yet handed out, or history moves handed out
-  PackedMove* cursor;   // next entry to look at in the good-capture and final stages
-};
 
 // Hands out the next move of the node at `ply` into move_at_ply[ply]; answers the
 // phase code that produced it (1, 3, 4, 5, 8, 9 or 10), or 0 when none is left.

@@ -5,18 +5,18 @@
 #include <cstring>
 #include <string>
 
+#include "core/context.h"
+#include "core/game_state.h"
 #include "core/legality.h"
 #include "core/makemove.h"
 #include "core/notation.h"
 #include "core/printer.h"
-#include "interface/cmd_protocol.h"
-#include "interface/cmd_settings.h"
-#include "interface/game.h"
-#include "search/context.h"
+#include "core/settings.h"
 #include "search/format.h"
 #include "search/hash.h"
 #include "search/iterate.h"
 #include "search/root.h"
+#include "search/status.h"
 
 namespace {
 

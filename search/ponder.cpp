@@ -5,28 +5,25 @@
 
 #include "core/attacks.h"
 #include "core/board.h"
+#include "core/context.h"
+#include "core/game_state.h"
 #include "core/legality.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "core/notation.h"
 #include "core/printer.h"
-#include "interface/cmd_protocol.h"
-#include "interface/cmd_settings.h"
-#include "interface/game.h"
+#include "core/settings.h"
 #include "interface/interrupt.h"
-#include "interface/mainloop.h"
 #include "interface/poll.h"
-#include "search/context.h"
 #include "search/hash.h"
 #include "search/iterate.h"
+#include "search/status.h"
 #include "search/timecontrol.h"
 
 int ponder_enabled = 1;
 int ponder_search_score = 0;
 int ponder_outcome = 0;
 char predicted_move_text[16] = "none";
-PackedMove pondering_legal_moves[256];
-int pondering_legal_count = 0;
 
 namespace {
 

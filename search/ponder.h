@@ -10,8 +10,6 @@ extern int ponder_enabled;           // 1: think on the opponent's time (default
 extern int ponder_search_score;      // score returned by the last ponder search
 extern int ponder_outcome;           // set by the input poll: 0 nothing, 1 predicted move played, 2 a line waits
 extern char predicted_move_text[16];  // text of the predicted move; "none" until one is chosen
-extern PackedMove pondering_legal_moves[256];  // opponent's moves in the pondered position, illegal ones 0
-extern int pondering_legal_count;              // entries used in pondering_legal_moves
 
 // Ponders for `wtm` (the opponent, to move in the game). Answers 0 when no pondering
 // took place, 1 when the predicted move was played and the converted search ended,

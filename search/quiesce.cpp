@@ -2,10 +2,11 @@
 
 #include <utility>
 
+#include "core/context.h"
 #include "core/exchange.h"
+#include "core/game_state.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
-#include "search/context.h"
 #include "search/eval/evaluate.h"
 #include "search/eval/terms.h"
 #include "search/iterate.h"

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "core/attacks.h"
+#include "core/context.h"
 #include "core/draw.h"
 #include "core/keys.h"
 #include "core/makemove.h"
-#include "search/context.h"
 #include "interface/interrupt.h"
 #include "interface/poll.h"
 #include "search/eval/evaluate.h"
@@ -14,6 +14,7 @@
 #include "search/iterate.h"
 #include "search/movepick.h"
 #include "search/quiesce.h"
+#include "search/status.h"
 #include "search/timecontrol.h"
 #include "tablebase/probe.h"
 

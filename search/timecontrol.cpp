@@ -7,17 +7,16 @@
 #include <string>
 
 #include "core/clock.h"
+#include "core/context.h"
+#include "core/game_state.h"
 #include "core/printer.h"
-#include "interface/cmd_settings.h"
-#include "interface/game.h"
-#include "interface/mainloop.h"
-#include "interface/cmd_protocol.h"
-#include "search/context.h"
+#include "core/settings.h"
 #include "search/format.h"
 #include "search/iterate.h"
 #include "search/output.h"
 #include "search/ponder.h"
 #include "search/root.h"
+#include "search/status.h"
 
 int clock_kind = 1;
 int time_control_kind = 0;
@@ -26,14 +25,12 @@ int control_time = 180000;
 int secondary_moves = 30;
 int secondary_time = 90000;
 int moves_to_control = 60;
-int engine_time_left = 180000;
 int opponent_time_left = 180000;
 int time_increment = 0;
 int operator_reserve = 0;
 int time_surplus = 0;
 int time_usage_adjust = 0;
 int fixed_move_time = 0;
-int move_time_target = 100;
 int move_time_hard_limit = 0;
 int tournament_mode = 0;
 

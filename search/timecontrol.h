@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "core/clock.h"  // engine_time_left, move_time_target
+
 struct SearchContext;
 
 extern int clock_kind;             // clock read by the search: 1 wall time, 0 processor time ("time cpu|elapsed")
@@ -14,14 +16,12 @@ extern int control_time;           // time of the first control (default 180000)
 extern int secondary_moves;        // moves of each later control (default 30)
 extern int secondary_time;         // time of each later control (default 90000)
 extern int moves_to_control;       // moves the engine still plays before the next control (default 60)
-extern int engine_time_left;       // time on the engine's clock (default 180000)
 extern int opponent_time_left;     // time on the opponent's clock (default 180000)
 extern int time_increment;         // added to a clock after each of its moves
 extern int operator_reserve;       // kept back per remaining move for operator overhead
 extern int time_surplus;           // surplus from which a longer target is allowed
 extern int time_usage_adjust;      // percentage added to (negative: taken from) the target
 extern int fixed_move_time;        // fixed time per move ("st"); 0 none
-extern int move_time_target;       // time the current search aims to use (default 100)
 extern int move_time_hard_limit;   // time the current search must not exceed
 extern int tournament_mode;        // 1 in tournament mode: no reduction for being behind on time ("mode")
 

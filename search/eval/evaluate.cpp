@@ -2,8 +2,9 @@
 
 #include "core/bits.h"
 #include "core/board.h"
+#include "core/context.h"
+#include "core/game_state.h"
 #include "core/masks.h"
-#include "search/context.h"
 #include "search/eval/king.h"
 #include "search/eval/material.h"
 #include "search/eval/pawns.h"
@@ -11,8 +12,6 @@
 #include "search/eval/terms.h"
 #include "search/iterate.h"
 
-int lazy_margin = 200;
-int positional_margin = 300;
 
 namespace {
 

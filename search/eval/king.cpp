@@ -3,15 +3,15 @@
 #include "book/poslearn.h"
 #include "core/bits.h"
 #include "core/board.h"
+#include "core/context.h"
+#include "core/game_state.h"
 #include "core/masks.h"
 #include "core/printer.h"
-#include "interface/cmd_protocol.h"
-#include "interface/cmd_settings.h"
-#include "interface/game.h"
-#include "search/context.h"
+#include "core/settings.h"
 #include "search/eval/terms.h"
 #include "search/hash.h"
 #include "search/iterate.h"
+#include "search/status.h"
 
 int32_t white_king_danger_curve[64];
 int32_t black_king_danger_curve[64];

@@ -4,8 +4,8 @@
 
 #include "core/attacks.h"
 #include "core/bits.h"
+#include "core/context.h"
 #include "core/masks.h"
-#include "search/context.h"
 #include "search/eval/terms.h"
 
 namespace {

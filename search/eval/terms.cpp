@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/bits.h"
-#include "search/context.h"
+#include "core/context.h"
 #include "search/hash.h"
 
 namespace {
@@ -131,11 +131,6 @@ constexpr SquareTable kKingSquareTableQsideRows = {
 }  // namespace
 
 // clang-format off
-int32_t pawn_value = 100;
-int32_t knight_value = 300;
-int32_t bishop_value = 300;
-int32_t rook_value = 500;
-int32_t queen_value = 900;
 int32_t blocked_pawn_scale = 100;
 int32_t king_safety_asymmetry = -20;
 int32_t king_safety_scale = 100;

@@ -9,6 +9,8 @@
 #include <array>
 #include <cstdint>
 
+#include "core/board.h"  // the piece values
+
 inline constexpr int kTermSlots = 256;
 inline constexpr int kTermSquareTable = -64;  // kind of a square table (8 rows of 8)
 
@@ -23,11 +25,8 @@ extern std::array<const char*, kTermSlots> eval_term_names;
 extern std::array<int32_t, kTermSlots> eval_term_kinds;
 
 // The weights, by slot. Commands change them ("evaluation", personality files).
-extern int32_t pawn_value;                        // 1 "pawn value"
-extern int32_t knight_value;                      // 2 "knight value"
-extern int32_t bishop_value;                      // 3 "bishop value"
-extern int32_t rook_value;                        // 4 "rook value"
-extern int32_t queen_value;                       // 5 "queen value"
+// Slots 1-5, the piece values (pawn_value ... queen_value), are declared in core/board.h,
+// where the material count reads them.
 extern int32_t blocked_pawn_scale;                // 11 "blocked pawn scale factor"
 extern int32_t king_safety_asymmetry;             // 12 "king safety asymmetry"
 extern int32_t king_safety_scale;                 // 13 "king safety scale factor"

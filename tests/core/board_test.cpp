@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "core/bits.h"
+#include "core/context.h"
 #include "core/keys.h"
-#include "search/context.h"
 #include "support/test_support.h"
 
 TEST(Board, RotatedNumberings) {

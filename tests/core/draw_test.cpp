@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "core/makemove.h"
-#include "support/test_positions.h"
 #include "search/iterate.h"
+#include "support/test_positions.h"
 
 namespace {
 
@@ -79,11 +79,9 @@ TEST(Draw, MaterialVerdicts) {
       {"2q1k3/8/8/8/8/8/8/3QK3 w - -", 0, 0},
   };
   for (const auto& c : cases) {
-    int side = SetTestPosition(c.fen);
-    side_draw_score[side] = 1;
-    EXPECT_EQ(ClassifyMaterialDraw(&search_context->current_board, 1 + c.score_offset), c.verdict) << c.fen;
+    SetTestPosition(c.fen);
+    EXPECT_EQ(ClassifyMaterialDraw(&search_context->current_board, 1 + c.score_offset, 1), c.verdict) << c.fen;
   }
-  side_draw_score[0] = side_draw_score[1] = 0;
 }
 
 }  // namespace

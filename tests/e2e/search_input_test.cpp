@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "core/board.h"
+#include "core/context.h"
+#include "core/legality.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
-#include "core/legality.h"
 #include "core/notation.h"
 #include "e2e/engine_session.h"
-#include "search/context.h"
 #include "support/test_support.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/board.h"
-#include "search/context.h"
+#include "core/context.h"
 #include "search/eval/eval_positions.h"
 #include "support/test_support.h"
 

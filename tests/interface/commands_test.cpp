@@ -8,6 +8,7 @@
 #include "interface/cmd_protocol.h"
 #include "interface/commands.h"
 #include "interface/input.h"
+#include "search/status.h"
 #include "support/test_support.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/board.h"
+#include "core/context.h"
 #include "interface/commands.h"
 #include "interface/input.h"
-#include "search/context.h"
 #include "support/test_support.h"
 
 namespace {

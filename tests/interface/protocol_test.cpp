@@ -3,18 +3,19 @@
 #include <cstdio>
 #include <string>
 
+#include "book/bookchoice.h"
 #include "core/board.h"
+#include "core/context.h"
 #include "core/printer.h"
 #include "interface/cmd_protocol.h"
-#include "book/bookchoice.h"
 #include "interface/commands.h"
 #include "interface/game.h"
+#include "interface/input.h"
 #include "interface/pgn.h"
 #include "interface/startup.h"
-#include "search/timecontrol.h"
-#include "interface/input.h"
-#include "search/context.h"
 #include "search/iterate.h"
+#include "search/status.h"
+#include "search/timecontrol.h"
 #include "support/test_support.h"
 
 namespace {

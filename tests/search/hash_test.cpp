@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "search/context.h"
+#include "core/context.h"
 #include "support/test_support.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <set>
 #include <vector>
 
+#include "core/context.h"
 #include "core/movegen.h"
-#include "search/context.h"
 #include "search_helpers.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/context.h"
 #include "interface/cmd_protocol.h"
-#include "search/context.h"
 #include "support/test_support.h"
 
 namespace {

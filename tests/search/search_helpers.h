@@ -9,11 +9,12 @@
 #include <string>
 
 #include "core/board.h"
+#include "core/context.h"
+#include "core/game_state.h"
 #include "interface/cmd_settings.h"
-#include "search/context.h"
-#include "search/eval/evaluate.h"
 #include "search/hash.h"
 #include "search/iterate.h"
+#include "search/status.h"
 #include "search/timecontrol.h"
 #include "support/scoped_value.h"
 #include "support/test_positions.h"

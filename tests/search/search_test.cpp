@@ -3,11 +3,12 @@
 #include <string>
 
 #include "core/attacks.h"
+#include "core/context.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
-#include "search/context.h"
 #include "search/iterate.h"
 #include "search/root.h"
+#include "search/status.h"
 #include "search_helpers.h"
 
 namespace {

@@ -5,10 +5,11 @@
 #include <functional>
 #include <string>
 
+#include "core/context.h"
 #include "interface/game.h"
-#include "search/context.h"
 #include "search/ponder.h"
 #include "search/root.h"
+#include "search/status.h"
 #include "support/test_support.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "core/board.h"
+#include "core/context.h"
 #include "core/fen.h"
-#include "interface/words.h"
-#include "search/context.h"
+#include "core/words.h"
 #include "support/test_support.h"
 
 inline void PlacePieces(const char* placement) {

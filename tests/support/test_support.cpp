@@ -10,10 +10,10 @@
 #include <sstream>
 #include <vector>
 
+#include "core/context.h"
 #include "core/printer.h"
 #include "interface/input.h"
 #include "interface/startup.h"
-#include "search/context.h"
 
 void EnsureEngineInitialised() {
   static bool done = false;

@@ -5,9 +5,10 @@
 #include <string>
 
 #include "core/board.h"
-#include "search/context.h"
+#include "core/context.h"
 #include "search/eval/king.h"
 #include "search/iterate.h"
+#include "search/status.h"
 #include "support/test_positions.h"
 
 // Returns the side to move (1 White).

@@ -9,13 +9,14 @@
 
 #include "core/attacks.h"
 #include "core/board.h"
+#include "core/context.h"
 #include "interface/cmd_settings.h"
-#include "search/context.h"
 #include "search/eval/eval_positions.h"
 #include "search/eval/king.h"
 #include "search/eval/material.h"
 #include "search/eval/terms.h"
 #include "search/iterate.h"
+#include "search/status.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "core/board.h"
+#include "core/context.h"
 #include "core/makemove.h"
 #include "interface/cmd_protocol.h"
 #include "interface/cmd_settings.h"
-#include "search/context.h"
 #include "search/eval/eval_positions.h"
 #include "search/eval/evaluate.h"
 #include "search/eval/king.h"
@@ -17,6 +17,7 @@
 #include "search/eval/pieces.h"
 #include "search/eval/terms.h"
 #include "search/iterate.h"
+#include "search/status.h"
 
 namespace {
 

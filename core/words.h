@@ -1,4 +1,5 @@
-// Splitting a line into words, and the word tests of the command interpreter.
+// Splitting a line into words (for the FEN reader, the start position text and the
+// command interpreter), and the word tests of the interpreter.
 #pragma once
 
 inline constexpr int kMaxWords = 256;

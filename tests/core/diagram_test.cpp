@@ -1,4 +1,4 @@
-#include "interface/board_display.h"
+#include "core/diagram.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "interface/words.h"
+#include "core/words.h"
 
 #include <cstring>
 

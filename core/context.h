@@ -1,19 +1,46 @@
 // The search context: the one working record of everything below the command level
 // (position, per-ply stacks, repetition list, move pool, killers, history, statistics,
-// evaluator scratch), the principal-variation record, and the search status flags
-// shared with the command interface.
+// evaluator scratch), and the records it holds: the principal variation, the
+// move-selection state of a ply and the pawn-hash entry. The board routines take it
+// as their first argument, so it lives on the ground floor.
 #pragma once
 
 #include <cstdint>
 
 #include "core/board.h"
 #include "core/types.h"
-#include "search/eval/pawns.h"
-#include "search/movepick.h"
 
 inline constexpr int kMovePoolSize = 5120;
 inline constexpr int kMovePoolScratch = 4800;  // from here on: the notation writer's scratch list
 inline constexpr int kSeenKeysSize = 256;
+
+// Move-selection state of one ply.
+struct MovePickState {
+  int32_t phase;        // stage the next call starts in; the search sets 1 before a node's first call
+  int32_t stage_count;  // good captures not yet handed out, or history moves handed out
+  PackedMove* cursor;   // next entry to look at in the good-capture and final stages
+};
+
+// One pawn-hash entry, also the context's copy of the current structure's entry.
+// File bytes hold file f in bit 0x80 >> f.
+struct PawnCacheEntry {
+  uint64_t pawn_key;        // pawn_hash_key of the structure; 0 in a cleared entry
+  int16_t structure_score;  // White's view, after the pawn scoring scale factor
+  uint8_t black_pawn_files;
+  uint8_t black_kingside_shelter;   // shelter defects on files f-h
+  uint8_t black_queenside_shelter;  // shelter defects on files a-c
+  uint8_t black_passer_files;
+  uint8_t black_candidate_files;
+  uint8_t white_pawn_files;
+  uint8_t white_kingside_shelter;
+  uint8_t white_queenside_shelter;
+  uint8_t white_passer_files;
+  uint8_t white_candidate_files;
+  uint8_t guarded_passer_flags;  // bit 0 White, bit 1 Black: a passer with a pawn beside or diagonally behind
+  uint8_t distant_passer_flags;  // bit 0 White has an outside passer, bit 1 on both wings; bits 2, 3 Black
+  uint8_t pawnless_files;
+};
+static_assert(sizeof(PawnCacheEntry) == 24);
 
 // Principal variation: the line of ply p occupies moves[p..pathl].
 struct VariationLine {
@@ -58,18 +85,6 @@ struct SearchContext {
 
 extern SearchContext* search_context;  // the one context; allocated at start-up, lives to exit
 extern VariationLine saved_line;       // the last search's line, kept by the main loop
-
-// Search status flags. While either of the first two is set, commands that need an
-// idle engine are refused.
-extern uint8_t searching_own_move;    // the engine searches for its own move (caller sets)
-extern uint8_t ponder_search_active;  // searching on the opponent's time, or analysing
-extern uint8_t finding_ponder_move;   // the short search for a move to ponder on runs
-extern uint8_t book_search_active;    // the book code searches the book moves
-extern int32_t in_analysis;           // analysis mode runs
-extern int32_t in_annotation;         // annotating
-extern int32_t in_test_run;           // a benchmark or test suite runs
-extern uint8_t stop_search_now;       // stop at once; cleared at the start of each search
-extern int32_t time_out_count;        // time-out stops in this search; "?" sets it too
 
 // Allocates the context on a 128-byte boundary, zero-filled, and sets search_context.
 void AllocateSearchContext();

@@ -1,0 +1,29 @@
+// State of the game and of the run that the board, the search or the evaluation read.
+// It is declared here, with its lowest reader; the main loop, the game commands and
+// the test-suite runner change it. (The game's side to move, wtm, is in core/board.h.)
+#pragma once
+
+#include "core/types.h"
+
+// The game.
+extern int game_move_number;  // the game's move number, from 1; the main loop and game commands advance it
+extern int force_mode;        // 1: the engine only records moves and never thinks; "force" and "go" switch it
+extern int game_is_over;      // 1 once the game ended by mate or stalemate; a new game clears it
+extern int moves_since_book;  // engine moves since the last book move
+extern int predicted;         // opponent moves predicted in this game
+extern PackedMove ponder_move;           // the move expected from the opponent; 0 none
+extern PackedMove recent_opponent_move;  // the opponent's last move
+
+// The engine's searches of the game, kept by the main loop.
+extern int previous_search_score;  // score of the engine's last search
+extern int mate_score_seen;        // the last search score beyond the mate threshold
+
+// The evaluation's margins: the evaluation raises them, each search lets them decay,
+// a new position puts them back at their start values.
+extern int lazy_margin;        // lazy-exit margin of the evaluation (default 200)
+extern int positional_margin;  // futility margin of the quiescence search (default 300)
+
+// The test position being run (test suites), which the deepening driver watches.
+extern PackedMove solution_moves[16];  // best (or avoid) moves of the current test position
+extern int solution_count;             // number of solution moves; 0 outside a test
+extern int solution_is_avoid;          // 1: the moves are to be avoided
