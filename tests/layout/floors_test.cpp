@@ -46,6 +46,8 @@ const std::vector<Floor>& Floors() {
       {"book", {"book", "core"}, kSearchEntryHeaders},
       {"tablebase", {"tablebase", "tablebase/index", "core"}, kSearchEntryHeaders},
       {"tablebase/index", {"tablebase/index", "core"}, {}},
+      // The generator of the tablebase sources reads the catalogue and the index scheme.
+      {"tools", {"tools", "tablebase", "tablebase/index", "core"}, {}},
       {"interface", {"*"}, {}},
       {"tests", {"*"}, {}},
       {"bench", {"*"}, {}},
