@@ -49,6 +49,7 @@ std::vector<Token> TokeniseBlock(const uint8_t* block, uint32_t size,
       uint32_t n = 0;
       while (pos + n < size && block[pos + n] == block[pos + n - d]) n++;
       if (n > best) best = n, best_slot = slot;
+      if (pos + best == size) break;
     }
     if (best >= kMinMatch) {
       int code, extra_bits;
@@ -317,7 +318,7 @@ void RefreshTbHeaderChecksum(std::vector<uint8_t>* file) {
 bool WriteTbFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && ok;
 }
 
