@@ -4,294 +4,294 @@
 #include "tablebase/index/members.h"
 #include "tablebase/index/scheme.h"
 
-uint64_t ComputeTbIndexKpkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKpkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKpkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKpkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKppkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKppkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnpkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnpkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbpkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbpkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrpkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrpkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqpkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqpkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKppkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKppkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKppknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKppknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKppkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKppkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKppkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKppkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKppkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKppkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnpkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnpkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnpknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnpknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnpkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnpkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnpkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnpkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnpkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnpkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbpkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbpkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbpknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbpknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbpkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbpkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbpkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbpkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbpkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbpkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrpkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrpkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrpknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrpknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrpkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrpkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrpkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrpkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrpkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrpkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqpkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqpkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqpknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqpknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqpkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqpkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqpkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqpkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqpkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqpkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKpppkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKpppkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnppkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnppkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnpkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnpkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnnkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnnkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbppkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbppkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnpkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnpkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnnkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnnkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbpkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbpkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbnkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbnkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbbkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbbkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrppkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrppkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnpkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnpkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnnkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnnkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbpkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbpkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbnkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbnkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbbkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbbkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrpkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrpkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrnkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrnkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrbkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrbkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrrkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrrkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqppkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqppkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnpkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnpkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnnkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnnkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbpkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbpkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbnkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbnkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbbkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbbkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrpkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrpkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrnkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrnkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrbkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrbkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrrkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrrkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqpkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqpkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqnkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqnkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqbkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqbkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqrkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqrkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqqkWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqqkBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
+uint64_t ComputeTbIndexKpkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kpk", 0, 1)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKpkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kpk", 1, 1)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knk", 0, 2)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knk", 1, 2)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbk", 0, 3)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbk", 1, 3)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krk", 0, 4)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krk", 1, 4)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqk", 0, 5)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqk", 1, 5)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKpkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kpkp", 0, 6)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKpkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kpkp", 1, 6)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knkp", 0, 7)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knkp", 1, 7)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knkn", 0, 8)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knkn", 1, 8)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbkp", 0, 9)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbkp", 1, 9)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbkn", 0, 10)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbkn", 1, 10)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbkb", 0, 11)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbkb", 1, 11)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krkp", 0, 12)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krkp", 1, 12)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krkn", 0, 13)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krkn", 1, 13)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krkb", 0, 14)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krkb", 1, 14)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krkr", 0, 15)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krkr", 1, 15)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqkp", 0, 16)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqkp", 1, 16)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqkn", 0, 17)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqkn", 1, 17)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqkb", 0, 18)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqkb", 1, 18)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqkr", 0, 19)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqkr", 1, 19)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqkq", 0, 20)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqkq", 1, 20)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKppkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kppk", 0, 21)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKppkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kppk", 1, 21)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnpkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knpk", 0, 22)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnpkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knpk", 1, 22)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnk", 0, 23)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnk", 1, 23)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbpkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbpk", 0, 24)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbpkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbpk", 1, 24)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnk", 0, 25)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnk", 1, 25)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbk", 0, 26)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbk", 1, 26)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrpkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krpk", 0, 27)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrpkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krpk", 1, 27)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnk", 0, 28)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnk", 1, 28)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbk", 0, 29)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbk", 1, 29)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrk", 0, 30)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrk", 1, 30)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqpkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqpk", 0, 31)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqpkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqpk", 1, 31)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnk", 0, 32)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnk", 1, 32)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbk", 0, 33)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbk", 1, 33)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrk", 0, 34)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrk", 1, 34)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqk", 0, 35)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqk", 1, 35)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKppkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kppkp", 0, 36)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKppkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kppkp", 1, 36)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKppknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kppkn", 0, 37)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKppknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kppkn", 1, 37)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKppkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kppkb", 0, 38)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKppkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kppkb", 1, 38)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKppkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kppkr", 0, 39)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKppkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kppkr", 1, 39)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKppkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kppkq", 0, 40)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKppkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kppkq", 1, 40)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnpkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knpkp", 0, 41)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnpkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knpkp", 1, 41)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnpknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knpkn", 0, 42)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnpknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knpkn", 1, 42)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnpkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knpkb", 0, 43)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnpkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knpkb", 1, 43)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnpkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knpkr", 0, 44)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnpkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knpkr", 1, 44)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnpkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knpkq", 0, 45)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnpkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knpkq", 1, 45)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnkp", 0, 46)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnkp", 1, 46)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnkn", 0, 47)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnkn", 1, 47)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnkb", 0, 48)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnkb", 1, 48)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnkr", 0, 49)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnkr", 1, 49)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnkq", 0, 50)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnkq", 1, 50)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbpkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbpkp", 0, 51)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbpkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbpkp", 1, 51)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbpknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbpkn", 0, 52)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbpknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbpkn", 1, 52)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbpkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbpkb", 0, 53)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbpkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbpkb", 1, 53)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbpkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbpkr", 0, 54)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbpkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbpkr", 1, 54)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbpkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbpkq", 0, 55)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbpkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbpkq", 1, 55)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnkp", 0, 56)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnkp", 1, 56)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnkn", 0, 57)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnkn", 1, 57)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnkb", 0, 58)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnkb", 1, 58)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnkr", 0, 59)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnkr", 1, 59)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnkq", 0, 60)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnkq", 1, 60)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbkp", 0, 61)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbkp", 1, 61)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbkn", 0, 62)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbkn", 1, 62)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbkb", 0, 63)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbkb", 1, 63)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbkr", 0, 64)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbkr", 1, 64)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbkq", 0, 65)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbkq", 1, 65)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrpkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krpkp", 0, 66)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrpkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krpkp", 1, 66)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrpknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krpkn", 0, 67)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrpknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krpkn", 1, 67)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrpkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krpkb", 0, 68)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrpkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krpkb", 1, 68)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrpkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krpkr", 0, 69)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrpkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krpkr", 1, 69)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrpkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krpkq", 0, 70)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrpkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krpkq", 1, 70)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnkp", 0, 71)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnkp", 1, 71)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnkn", 0, 72)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnkn", 1, 72)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnkb", 0, 73)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnkb", 1, 73)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnkr", 0, 74)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnkr", 1, 74)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnkq", 0, 75)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnkq", 1, 75)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbkp", 0, 76)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbkp", 1, 76)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbkn", 0, 77)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbkn", 1, 77)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbkb", 0, 78)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbkb", 1, 78)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbkr", 0, 79)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbkr", 1, 79)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbkq", 0, 80)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbkq", 1, 80)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrkp", 0, 81)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrkp", 1, 81)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrkn", 0, 82)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrkn", 1, 82)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrkb", 0, 83)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrkb", 1, 83)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrkr", 0, 84)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrkr", 1, 84)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrkq", 0, 85)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrkq", 1, 85)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqpkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqpkp", 0, 86)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqpkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqpkp", 1, 86)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqpknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqpkn", 0, 87)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqpknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqpkn", 1, 87)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqpkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqpkb", 0, 88)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqpkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqpkb", 1, 88)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqpkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqpkr", 0, 89)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqpkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqpkr", 1, 89)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqpkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqpkq", 0, 90)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqpkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqpkq", 1, 90)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnkp", 0, 91)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnkp", 1, 91)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnkn", 0, 92)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnkn", 1, 92)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnkb", 0, 93)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnkb", 1, 93)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnkr", 0, 94)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnkr", 1, 94)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnkq", 0, 95)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnkq", 1, 95)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbkp", 0, 96)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbkp", 1, 96)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbkn", 0, 97)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbkn", 1, 97)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbkb", 0, 98)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbkb", 1, 98)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbkr", 0, 99)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbkr", 1, 99)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbkq", 0, 100)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbkq", 1, 100)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrkp", 0, 101)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrkp", 1, 101)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrkn", 0, 102)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrkn", 1, 102)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrkb", 0, 103)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrkb", 1, 103)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrkr", 0, 104)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrkr", 1, 104)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrkq", 0, 105)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrkq", 1, 105)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkp", 0, 106)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkp", 1, 106)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkn", 0, 107)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkn", 1, 107)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkb", 0, 108)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkb", 1, 108)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkr", 0, 109)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkr", 1, 109)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkq", 0, 110)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkq", 1, 110)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKpppkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kpppk", 0, 111)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKpppkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kpppk", 1, 111)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnppkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knppk", 0, 112)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnppkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knppk", 1, 112)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnpkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnpk", 0, 113)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnpkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnpk", 1, 113)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnnkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnnk", 0, 114)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnnkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnnk", 1, 114)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbppkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbppk", 0, 115)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbppkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbppk", 1, 115)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnpkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnpk", 0, 116)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnpkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnpk", 1, 116)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnnkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnnk", 0, 117)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnnkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnnk", 1, 117)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbpkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbpk", 0, 118)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbpkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbpk", 1, 118)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbnkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbnk", 0, 119)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbnkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbnk", 1, 119)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbbkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbbk", 0, 120)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbbkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbbk", 1, 120)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrppkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krppk", 0, 121)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrppkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krppk", 1, 121)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnpkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnpk", 0, 122)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnpkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnpk", 1, 122)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnnkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnnk", 0, 123)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnnkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnnk", 1, 123)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbpkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbpk", 0, 124)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbpkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbpk", 1, 124)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbnkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbnk", 0, 125)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbnkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbnk", 1, 125)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbbkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbbk", 0, 126)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbbkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbbk", 1, 126)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrpkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrpk", 0, 127)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrpkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrpk", 1, 127)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrnkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrnk", 0, 128)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrnkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrnk", 1, 128)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrbkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrbk", 0, 129)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrbkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrbk", 1, 129)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrrkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrrk", 0, 130)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrrkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrrk", 1, 130)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqppkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqppk", 0, 131)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqppkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqppk", 1, 131)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnpkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnpk", 0, 132)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnpkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnpk", 1, 132)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnnkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnnk", 0, 133)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnnkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnnk", 1, 133)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbpkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbpk", 0, 134)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbpkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbpk", 1, 134)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbnkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbnk", 0, 135)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbnkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbnk", 1, 135)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbbkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbbk", 0, 136)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbbkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbbk", 1, 136)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrpkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrpk", 0, 137)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrpkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrpk", 1, 137)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrnkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrnk", 0, 138)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrnkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrnk", 1, 138)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrbkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrbk", 0, 139)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrbkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrbk", 1, 139)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrrkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrrk", 0, 140)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrrkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrrk", 1, 140)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqpkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqpk", 0, 141)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqpkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqpk", 1, 141)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqnkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqnk", 0, 142)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqnkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqnk", 1, 142)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqbkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqbk", 0, 143)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqbkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqbk", 1, 143)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqrkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqrk", 0, 144)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqrkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqrk", 1, 144)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqqkWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqqk", 0, 145)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqqkBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqqk", 1, 145)>(first, second, ep, flip); }
 // clang-format on

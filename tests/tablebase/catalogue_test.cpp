@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tablebase/index/tb_index_helpers.h"
+#include "support/tb_index_positions.h"
 
 namespace {
 

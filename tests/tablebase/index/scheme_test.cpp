@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tablebase/index/tb_index_helpers.h"
+#include "support/tb_index_positions.h"
 
 namespace {
 
