@@ -22,7 +22,7 @@
 namespace {
 
 // Index functions of entries above this one answer "no index" for now.
-constexpr int kLastBuiltEntry = 145;
+constexpr int kLastBuiltEntry = 265;
 
 // Men by rank, lowest first.
 constexpr const char* kMen = "pnbrq";

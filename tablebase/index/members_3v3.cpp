@@ -4,244 +4,244 @@
 #include "tablebase/index/members.h"
 #include "tablebase/index/scheme.h"
 
-uint64_t ComputeTbIndexKnnknnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnknnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnknnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnknnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbknnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbknnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbkbnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbkbnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbkbbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbkbbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnknnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnknnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnkbbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnkbbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbknnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbknnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbkbbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbkbbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrknnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrknnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrkbnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrkbnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrkbbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrkbbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrkrnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrkrnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrkrbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrkrbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrkrrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrkrrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnknnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnknnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnkbbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnkbbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnkrrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnkrrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbknnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbknnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbkbbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbkbbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbkrrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbkrrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrknnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrknnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrkbbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrkbbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrkrrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrkrrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqknnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqknnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkbnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkbnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkbbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkbbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkrnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkrnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkrbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkrbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkrrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkrrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkqnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkqnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkqbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkqbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkqrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkqrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkqqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkqqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnkbnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnkbnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnkrnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnkrnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbkrbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbkrbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnkqnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnkqnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbkqbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbkqbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrkqrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrkqrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnkbnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnkbnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbkbnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbkbnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbkrnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbkrnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnkbnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnkbnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnkrnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnkrnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnkrbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnkrbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbkbnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbkbnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbkrnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbkrnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbkrbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbkrbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbkqnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbkqnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrkbnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrkbnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrkrnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrkrnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrkrbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrkrbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrkqnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrkqnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrkqbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrkqbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKppkppWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKppkppBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnpkppWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnpkppBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnpknpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnpknpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnkppWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnkppBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnknpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnknpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbpkppWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbpkppBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbpknpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbpknpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbpknnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbpknnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbpkbpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbpkbpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnkppWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnkppBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnknpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnknpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnkbpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnkbpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbkppWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbkppBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbknpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbknpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbkbpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbkbpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrpkppWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrpkppBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrpknpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrpknpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrpknnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrpknnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrpkbpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrpkbpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrpkbnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrpkbnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrpkbbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrpkbbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrpkrpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrpkrpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnkppWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnkppBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnknpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnknpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnkbpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnkbpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnkrpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnkrpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbkppWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbkppBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbknpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbknpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbkbpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbkbpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbkrpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbkrpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrkppWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrkppBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrknpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrknpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrkbpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrkbpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrkrpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrkrpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqpkppWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqpkppBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqpknpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqpknpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqpknnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqpknnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqpkbpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqpkbpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqpkbnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqpkbnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqpkbbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqpkbbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqpkrpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqpkrpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqpkrnWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqpkrnBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqpkrbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqpkrbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqpkrrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqpkrrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqpkqpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqpkqpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnkppWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnkppBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnknpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnknpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnkbpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnkbpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnkrpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnkrpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnkqpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnkqpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbkppWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbkppBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbknpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbknpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbkbpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbkbpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbkrpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbkrpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbkqpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbkqpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrkppWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrkppBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrknpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrknpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrkbpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrkbpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrkrpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrkrpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrkqpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrkqpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkppWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkppBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqknpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqknpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkbpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkbpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkrpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkrpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkqpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqkqpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
+uint64_t ComputeTbIndexKnnknnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnknn", 0, 146)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnknnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnknn", 1, 146)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnknnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnknn", 0, 147)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnknnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnknn", 1, 147)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbknnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbknn", 0, 148)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbknnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbknn", 1, 148)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbkbnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbkbn", 0, 149)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbkbnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbkbn", 1, 149)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbkbbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbkbb", 0, 150)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbkbbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbkbb", 1, 150)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnknnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnknn", 0, 151)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnknnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnknn", 1, 151)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnkbbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnkbb", 0, 152)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnkbbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnkbb", 1, 152)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbknnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbknn", 0, 153)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbknnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbknn", 1, 153)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbkbbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbkbb", 0, 154)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbkbbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbkbb", 1, 154)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrknnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrknn", 0, 155)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrknnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrknn", 1, 155)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrkbnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrkbn", 0, 156)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrkbnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrkbn", 1, 156)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrkbbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrkbb", 0, 157)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrkbbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrkbb", 1, 157)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrkrnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrkrn", 0, 158)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrkrnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrkrn", 1, 158)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrkrbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrkrb", 0, 159)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrkrbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrkrb", 1, 159)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrkrrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrkrr", 0, 160)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrkrrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrkrr", 1, 160)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnknnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnknn", 0, 161)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnknnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnknn", 1, 161)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnkbbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnkbb", 0, 162)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnkbbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnkbb", 1, 162)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnkrrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnkrr", 0, 163)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnkrrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnkrr", 1, 163)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbknnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbknn", 0, 164)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbknnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbknn", 1, 164)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbkbbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbkbb", 0, 165)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbkbbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbkbb", 1, 165)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbkrrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbkrr", 0, 166)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbkrrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbkrr", 1, 166)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrknnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrknn", 0, 167)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrknnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrknn", 1, 167)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrkbbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrkbb", 0, 168)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrkbbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrkbb", 1, 168)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrkrrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrkrr", 0, 169)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrkrrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrkrr", 1, 169)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqknnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqknn", 0, 170)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqknnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqknn", 1, 170)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkbnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkbn", 0, 171)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkbnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkbn", 1, 171)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkbbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkbb", 0, 172)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkbbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkbb", 1, 172)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkrnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkrn", 0, 173)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkrnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkrn", 1, 173)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkrbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkrb", 0, 174)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkrbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkrb", 1, 174)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkrrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkrr", 0, 175)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkrrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkrr", 1, 175)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkqnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkqn", 0, 176)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkqnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkqn", 1, 176)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkqbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkqb", 0, 177)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkqbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkqb", 1, 177)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkqrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkqr", 0, 178)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkqrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkqr", 1, 178)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkqqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkqq", 0, 179)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkqqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkqq", 1, 179)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnkbnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnkbn", 0, 180)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnkbnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnkbn", 1, 180)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnkrnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnkrn", 0, 181)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnkrnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnkrn", 1, 181)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbkrbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbkrb", 0, 182)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbkrbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbkrb", 1, 182)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnkqnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnkqn", 0, 183)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnkqnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnkqn", 1, 183)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbkqbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbkqb", 0, 184)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbkqbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbkqb", 1, 184)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrkqrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrkqr", 0, 185)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrkqrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrkqr", 1, 185)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnkbnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnkbn", 0, 186)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnkbnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnkbn", 1, 186)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbkbnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbkbn", 0, 187)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbkbnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbkbn", 1, 187)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbkrnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbkrn", 0, 188)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbkrnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbkrn", 1, 188)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnkbnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnkbn", 0, 189)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnkbnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnkbn", 1, 189)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnkrnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnkrn", 0, 190)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnkrnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnkrn", 1, 190)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnkrbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnkrb", 0, 191)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnkrbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnkrb", 1, 191)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbkbnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbkbn", 0, 192)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbkbnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbkbn", 1, 192)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbkrnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbkrn", 0, 193)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbkrnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbkrn", 1, 193)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbkrbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbkrb", 0, 194)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbkrbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbkrb", 1, 194)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbkqnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbkqn", 0, 195)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbkqnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbkqn", 1, 195)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrkbnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrkbn", 0, 196)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrkbnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrkbn", 1, 196)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrkrnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrkrn", 0, 197)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrkrnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrkrn", 1, 197)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrkrbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrkrb", 0, 198)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrkrbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrkrb", 1, 198)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrkqnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrkqn", 0, 199)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrkqnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrkqn", 1, 199)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrkqbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrkqb", 0, 200)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrkqbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrkqb", 1, 200)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKppkppWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kppkpp", 0, 201)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKppkppBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kppkpp", 1, 201)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnpkppWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knpkpp", 0, 202)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnpkppBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knpkpp", 1, 202)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnpknpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knpknp", 0, 203)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnpknpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knpknp", 1, 203)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnkppWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnkpp", 0, 204)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnkppBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnkpp", 1, 204)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnknpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnknp", 0, 205)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnknpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnknp", 1, 205)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbpkppWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbpkpp", 0, 206)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbpkppBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbpkpp", 1, 206)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbpknpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbpknp", 0, 207)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbpknpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbpknp", 1, 207)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbpknnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbpknn", 0, 208)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbpknnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbpknn", 1, 208)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbpkbpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbpkbp", 0, 209)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbpkbpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbpkbp", 1, 209)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnkppWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnkpp", 0, 210)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnkppBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnkpp", 1, 210)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnknpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnknp", 0, 211)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnknpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnknp", 1, 211)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnkbpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnkbp", 0, 212)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnkbpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnkbp", 1, 212)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbkppWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbkpp", 0, 213)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbkppBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbkpp", 1, 213)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbknpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbknp", 0, 214)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbknpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbknp", 1, 214)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbkbpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbkbp", 0, 215)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbkbpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbkbp", 1, 215)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrpkppWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krpkpp", 0, 216)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrpkppBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krpkpp", 1, 216)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrpknpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krpknp", 0, 217)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrpknpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krpknp", 1, 217)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrpknnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krpknn", 0, 218)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrpknnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krpknn", 1, 218)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrpkbpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krpkbp", 0, 219)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrpkbpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krpkbp", 1, 219)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrpkbnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krpkbn", 0, 220)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrpkbnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krpkbn", 1, 220)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrpkbbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krpkbb", 0, 221)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrpkbbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krpkbb", 1, 221)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrpkrpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krpkrp", 0, 222)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrpkrpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krpkrp", 1, 222)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnkppWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnkpp", 0, 223)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnkppBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnkpp", 1, 223)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnknpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnknp", 0, 224)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnknpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnknp", 1, 224)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnkbpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnkbp", 0, 225)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnkbpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnkbp", 1, 225)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnkrpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnkrp", 0, 226)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnkrpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnkrp", 1, 226)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbkppWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbkpp", 0, 227)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbkppBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbkpp", 1, 227)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbknpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbknp", 0, 228)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbknpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbknp", 1, 228)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbkbpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbkbp", 0, 229)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbkbpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbkbp", 1, 229)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbkrpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbkrp", 0, 230)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbkrpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbkrp", 1, 230)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrkppWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrkpp", 0, 231)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrkppBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrkpp", 1, 231)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrknpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrknp", 0, 232)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrknpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrknp", 1, 232)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrkbpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrkbp", 0, 233)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrkbpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrkbp", 1, 233)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrkrpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrkrp", 0, 234)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrkrpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrkrp", 1, 234)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqpkppWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqpkpp", 0, 235)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqpkppBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqpkpp", 1, 235)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqpknpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqpknp", 0, 236)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqpknpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqpknp", 1, 236)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqpknnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqpknn", 0, 237)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqpknnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqpknn", 1, 237)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqpkbpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqpkbp", 0, 238)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqpkbpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqpkbp", 1, 238)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqpkbnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqpkbn", 0, 239)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqpkbnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqpkbn", 1, 239)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqpkbbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqpkbb", 0, 240)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqpkbbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqpkbb", 1, 240)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqpkrpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqpkrp", 0, 241)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqpkrpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqpkrp", 1, 241)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqpkrnWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqpkrn", 0, 242)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqpkrnBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqpkrn", 1, 242)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqpkrbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqpkrb", 0, 243)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqpkrbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqpkrb", 1, 243)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqpkrrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqpkrr", 0, 244)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqpkrrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqpkrr", 1, 244)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqpkqpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqpkqp", 0, 245)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqpkqpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqpkqp", 1, 245)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnkppWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnkpp", 0, 246)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnkppBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnkpp", 1, 246)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnknpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnknp", 0, 247)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnknpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnknp", 1, 247)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnkbpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnkbp", 0, 248)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnkbpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnkbp", 1, 248)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnkrpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnkrp", 0, 249)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnkrpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnkrp", 1, 249)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnkqpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnkqp", 0, 250)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnkqpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnkqp", 1, 250)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbkppWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbkpp", 0, 251)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbkppBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbkpp", 1, 251)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbknpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbknp", 0, 252)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbknpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbknp", 1, 252)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbkbpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbkbp", 0, 253)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbkbpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbkbp", 1, 253)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbkrpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbkrp", 0, 254)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbkrpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbkrp", 1, 254)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbkqpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbkqp", 0, 255)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbkqpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbkqp", 1, 255)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrkppWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrkpp", 0, 256)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrkppBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrkpp", 1, 256)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrknpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrknp", 0, 257)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrknpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrknp", 1, 257)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrkbpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrkbp", 0, 258)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrkbpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrkbp", 1, 258)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrkrpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrkrp", 0, 259)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrkrpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrkrp", 1, 259)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrkqpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrkqp", 0, 260)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrkqpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrkqp", 1, 260)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkppWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkpp", 0, 261)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkppBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkpp", 1, 261)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqknpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqknp", 0, 262)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqknpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqknp", 1, 262)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkbpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkbp", 0, 263)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkbpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkbp", 1, 263)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkrpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkrp", 0, 264)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkrpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkrp", 1, 264)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkqpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkqp", 0, 265)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqkqpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqkqp", 1, 265)>(first, second, ep, flip); }
 // clang-format on

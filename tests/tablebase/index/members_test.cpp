@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kLastTestedEntry = 145;
+constexpr int kLastTestedEntry = 265;
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitizerBuild = true;
 #else
