@@ -63,4 +63,15 @@ void BM_TbIndexReferenceThreeToFiveMen(benchmark::State& state) {
 }
 BENCHMARK(BM_TbIndexReferenceThreeToFiveMen);
 
+const std::vector<IndexCall>& SixManCalls() {
+  static const std::vector<IndexCall> calls = BuildCalls(kTbFirstSixManEntry, kTbCatalogueEntries - 1);
+  return calls;
+}
+
+void BM_TbIndexSixMen(benchmark::State& state) { RunIndexCalls(state, SixManCalls(), false); }
+BENCHMARK(BM_TbIndexSixMen);
+
+void BM_TbIndexReferenceSixMen(benchmark::State& state) { RunIndexCalls(state, SixManCalls(), true); }
+BENCHMARK(BM_TbIndexReferenceSixMen);
+
 }  // namespace

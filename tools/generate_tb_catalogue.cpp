@@ -21,9 +21,6 @@
 
 namespace {
 
-// Index functions of entries above this one answer "no index" for now.
-constexpr int kLastBuiltEntry = 265;
-
 // Men by rank, lowest first.
 constexpr const char* kMen = "pnbrq";
 
@@ -455,15 +452,10 @@ std::string FormatMemberDefinitions(const Catalogue& c, int from, int to) {
   for (int e = from; e <= to; ++e) {
     for (int side = 0; side < 2; ++side) {
       const std::string& sig = c.signatures[e];
-      if (e > kLastBuiltEntry) {
-        out << "uint64_t " << MemberName(sig, side)
-            << "(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }\n";
-      } else {
-        out << "uint64_t " << MemberName(sig, side)
-            << "(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { "
-            << "return ComputeShapedTbIndex<DeriveIndexShape(\"" << sig << "\", " << side << ", " << e
-            << ")>(first, second, ep, flip); }\n";
-      }
+      out << "uint64_t " << MemberName(sig, side)
+          << "(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { "
+          << "return ComputeShapedTbIndex<DeriveIndexShape(\"" << sig << "\", " << side << ", " << e
+          << ")>(first, second, ep, flip); }\n";
     }
   }
   out << "// clang-format on\n";

@@ -4,354 +4,354 @@
 #include "tablebase/index/members.h"
 #include "tablebase/index/scheme.h"
 
-uint64_t ComputeTbIndexKnnnknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnnknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnnknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnnknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbnknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbnknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbbknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbbknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnnknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnnknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbbknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbbknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrnknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrnknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrbknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrbknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrrknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrrknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnnknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnnknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbbknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbbknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrrknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrrknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqnknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqnknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqbknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqbknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqrknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqrknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqqknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqqknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnnkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnnkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnnkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnnkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbnkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbnkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbbkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbbkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnnkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnnkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbbkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbbkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrnkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrnkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrbkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrbkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrrkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrrkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnnkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnnkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbbkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbbkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrrkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrrkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqnkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqnkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqbkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqbkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqrkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqrkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqqkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqqkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnnkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnnkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnnkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnnkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbnkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbnkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbbkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbbkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnnkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnnkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbbkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbbkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrnkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrnkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrbkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrbkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrrkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrrkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnnkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnnkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbbkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbbkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrrkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrrkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqnkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqnkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqbkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqbkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqrkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqrkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqqkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqqkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnnkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnnkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnnkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnnkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbnkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbnkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbbkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbbkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnnkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnnkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbbkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbbkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrnkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrnkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrbkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrbkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrrkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrrkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnnkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnnkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbbkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbbkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrrkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrrkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqnkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqnkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqbkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqbkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqrkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqrkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqqkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqqkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbnknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbnknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbnknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbnknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrnknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrnknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrbknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrbknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbnkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbnkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbnkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbnkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrnkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrnkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrbkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrbkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbnkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbnkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbnkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbnkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrnkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrnkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrbkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrbkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbnkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbnkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbnkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbnkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrnkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrnkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrbkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrbkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKpppkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKpppkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnppkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnppkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnpkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnpkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnnkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnnkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbppkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbppkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnpkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnpkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnnkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnnkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbpkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbpkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbnkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbnkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbbkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbbkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrppkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrppkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnpkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnpkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnnkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnnkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbpkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbpkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbnkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbnkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbbkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbbkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrpkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrpkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrnkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrnkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrbkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrbkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrrkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrrkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqppkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqppkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnpkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnpkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnnkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnnkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbpkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbpkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbnkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbnkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbbkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbbkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrpkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrpkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrnkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrnkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrbkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrbkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrrkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrrkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqpkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqpkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqnkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqnkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqbkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqbkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqrkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqrkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqqkpWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqqkpBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKpppknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKpppknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnppknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnppknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnpknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnpknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbppknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbppknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnpknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnpknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbpknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbpknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrppknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrppknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnpknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnpknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbpknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbpknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrpknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrpknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqppknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqppknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnpknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnpknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbpknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbpknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrpknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrpknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqpknWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqpknBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKpppkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKpppkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnppkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnppkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnpkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnpkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbppkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbppkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnpkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnpkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbpkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbpkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrppkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrppkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnpkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnpkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbpkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbpkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrpkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrpkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqppkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqppkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnpkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnpkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbpkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbpkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrpkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrpkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqpkbWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqpkbBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKpppkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKpppkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnppkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnppkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnpkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnpkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbppkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbppkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnpkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnpkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbpkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbpkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrppkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrppkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnpkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnpkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbpkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbpkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrpkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrpkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqppkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqppkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnpkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnpkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbpkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbpkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrpkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrpkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqpkrWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqpkrBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKpppkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKpppkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnppkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnppkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnpkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKnnpkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbppkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbppkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnpkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbnpkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbpkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKbbpkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrppkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrppkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnpkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrnpkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbpkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrbpkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrpkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKrrpkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqppkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqppkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnpkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqnpkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbpkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqbpkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrpkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqrpkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqpkqWhiteToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
-uint64_t ComputeTbIndexKqqpkqBlackToMove(const TbPieceList&, const TbPieceList&, int, int) { return kTbNoIndex; }
+uint64_t ComputeTbIndexKnnnknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnnkn", 0, 266)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnnknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnnkn", 1, 266)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnnknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnnkn", 0, 267)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnnknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnnkn", 1, 267)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbnknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbnkn", 0, 268)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbnknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbnkn", 1, 268)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbbknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbbkn", 0, 269)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbbknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbbkn", 1, 269)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnnknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnnkn", 0, 270)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnnknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnnkn", 1, 270)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbbknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbbkn", 0, 271)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbbknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbbkn", 1, 271)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrnknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrnkn", 0, 272)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrnknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrnkn", 1, 272)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrbknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrbkn", 0, 273)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrbknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrbkn", 1, 273)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrrknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrrkn", 0, 274)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrrknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrrkn", 1, 274)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnnknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnnkn", 0, 275)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnnknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnnkn", 1, 275)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbbknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbbkn", 0, 276)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbbknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbbkn", 1, 276)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrrknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrrkn", 0, 277)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrrknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrrkn", 1, 277)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqnknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqnkn", 0, 278)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqnknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqnkn", 1, 278)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqbknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqbkn", 0, 279)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqbknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqbkn", 1, 279)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqrknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqrkn", 0, 280)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqrknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqrkn", 1, 280)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqqknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqqkn", 0, 281)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqqknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqqkn", 1, 281)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnnkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnnkb", 0, 282)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnnkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnnkb", 1, 282)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnnkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnnkb", 0, 283)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnnkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnnkb", 1, 283)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbnkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbnkb", 0, 284)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbnkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbnkb", 1, 284)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbbkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbbkb", 0, 285)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbbkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbbkb", 1, 285)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnnkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnnkb", 0, 286)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnnkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnnkb", 1, 286)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbbkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbbkb", 0, 287)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbbkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbbkb", 1, 287)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrnkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrnkb", 0, 288)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrnkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrnkb", 1, 288)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrbkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrbkb", 0, 289)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrbkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrbkb", 1, 289)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrrkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrrkb", 0, 290)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrrkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrrkb", 1, 290)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnnkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnnkb", 0, 291)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnnkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnnkb", 1, 291)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbbkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbbkb", 0, 292)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbbkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbbkb", 1, 292)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrrkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrrkb", 0, 293)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrrkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrrkb", 1, 293)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqnkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqnkb", 0, 294)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqnkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqnkb", 1, 294)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqbkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqbkb", 0, 295)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqbkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqbkb", 1, 295)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqrkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqrkb", 0, 296)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqrkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqrkb", 1, 296)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqqkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqqkb", 0, 297)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqqkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqqkb", 1, 297)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnnkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnnkr", 0, 298)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnnkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnnkr", 1, 298)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnnkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnnkr", 0, 299)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnnkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnnkr", 1, 299)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbnkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbnkr", 0, 300)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbnkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbnkr", 1, 300)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbbkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbbkr", 0, 301)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbbkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbbkr", 1, 301)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnnkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnnkr", 0, 302)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnnkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnnkr", 1, 302)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbbkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbbkr", 0, 303)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbbkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbbkr", 1, 303)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrnkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrnkr", 0, 304)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrnkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrnkr", 1, 304)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrbkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrbkr", 0, 305)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrbkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrbkr", 1, 305)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrrkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrrkr", 0, 306)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrrkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrrkr", 1, 306)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnnkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnnkr", 0, 307)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnnkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnnkr", 1, 307)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbbkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbbkr", 0, 308)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbbkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbbkr", 1, 308)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrrkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrrkr", 0, 309)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrrkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrrkr", 1, 309)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqnkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqnkr", 0, 310)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqnkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqnkr", 1, 310)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqbkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqbkr", 0, 311)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqbkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqbkr", 1, 311)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqrkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqrkr", 0, 312)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqrkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqrkr", 1, 312)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqqkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqqkr", 0, 313)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqqkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqqkr", 1, 313)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnnkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnnkq", 0, 314)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnnkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnnkq", 1, 314)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnnkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnnkq", 0, 315)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnnkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnnkq", 1, 315)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbnkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbnkq", 0, 316)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbnkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbnkq", 1, 316)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbbkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbbkq", 0, 317)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbbkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbbkq", 1, 317)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnnkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnnkq", 0, 318)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnnkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnnkq", 1, 318)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbbkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbbkq", 0, 319)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbbkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbbkq", 1, 319)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrnkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrnkq", 0, 320)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrnkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrnkq", 1, 320)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrbkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrbkq", 0, 321)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrbkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrbkq", 1, 321)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrrkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrrkq", 0, 322)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrrkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrrkq", 1, 322)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnnkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnnkq", 0, 323)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnnkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnnkq", 1, 323)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbbkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbbkq", 0, 324)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbbkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbbkq", 1, 324)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrrkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrrkq", 0, 325)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrrkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrrkq", 1, 325)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqnkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqnkq", 0, 326)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqnkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqnkq", 1, 326)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqbkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqbkq", 0, 327)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqbkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqbkq", 1, 327)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqrkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqrkq", 0, 328)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqrkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqrkq", 1, 328)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqqkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqqkq", 0, 329)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqqkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqqkq", 1, 329)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbnknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbnkn", 0, 330)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbnknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbnkn", 1, 330)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbnknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbnkn", 0, 331)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbnknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbnkn", 1, 331)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrnknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrnkn", 0, 332)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrnknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrnkn", 1, 332)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrbknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrbkn", 0, 333)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrbknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrbkn", 1, 333)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbnkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbnkb", 0, 334)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbnkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbnkb", 1, 334)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbnkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbnkb", 0, 335)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbnkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbnkb", 1, 335)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrnkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrnkb", 0, 336)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrnkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrnkb", 1, 336)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrbkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrbkb", 0, 337)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrbkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrbkb", 1, 337)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbnkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbnkr", 0, 338)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbnkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbnkr", 1, 338)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbnkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbnkr", 0, 339)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbnkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbnkr", 1, 339)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrnkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrnkr", 0, 340)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrnkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrnkr", 1, 340)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrbkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrbkr", 0, 341)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrbkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrbkr", 1, 341)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbnkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbnkq", 0, 342)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbnkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbnkq", 1, 342)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbnkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbnkq", 0, 343)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbnkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbnkq", 1, 343)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrnkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrnkq", 0, 344)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrnkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrnkq", 1, 344)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrbkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrbkq", 0, 345)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrbkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrbkq", 1, 345)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKpppkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kpppkp", 0, 346)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKpppkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kpppkp", 1, 346)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnppkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knppkp", 0, 347)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnppkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knppkp", 1, 347)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnpkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnpkp", 0, 348)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnpkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnpkp", 1, 348)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnnkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnnkp", 0, 349)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnnkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnnkp", 1, 349)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbppkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbppkp", 0, 350)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbppkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbppkp", 1, 350)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnpkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnpkp", 0, 351)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnpkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnpkp", 1, 351)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnnkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnnkp", 0, 352)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnnkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnnkp", 1, 352)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbpkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbpkp", 0, 353)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbpkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbpkp", 1, 353)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbnkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbnkp", 0, 354)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbnkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbnkp", 1, 354)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbbkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbbkp", 0, 355)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbbkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbbkp", 1, 355)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrppkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krppkp", 0, 356)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrppkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krppkp", 1, 356)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnpkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnpkp", 0, 357)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnpkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnpkp", 1, 357)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnnkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnnkp", 0, 358)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnnkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnnkp", 1, 358)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbpkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbpkp", 0, 359)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbpkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbpkp", 1, 359)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbnkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbnkp", 0, 360)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbnkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbnkp", 1, 360)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbbkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbbkp", 0, 361)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbbkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbbkp", 1, 361)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrpkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrpkp", 0, 362)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrpkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrpkp", 1, 362)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrnkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrnkp", 0, 363)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrnkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrnkp", 1, 363)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrbkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrbkp", 0, 364)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrbkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrbkp", 1, 364)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrrkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrrkp", 0, 365)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrrkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrrkp", 1, 365)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqppkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqppkp", 0, 366)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqppkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqppkp", 1, 366)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnpkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnpkp", 0, 367)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnpkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnpkp", 1, 367)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnnkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnnkp", 0, 368)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnnkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnnkp", 1, 368)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbpkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbpkp", 0, 369)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbpkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbpkp", 1, 369)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbnkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbnkp", 0, 370)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbnkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbnkp", 1, 370)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbbkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbbkp", 0, 371)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbbkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbbkp", 1, 371)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrpkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrpkp", 0, 372)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrpkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrpkp", 1, 372)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrnkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrnkp", 0, 373)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrnkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrnkp", 1, 373)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrbkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrbkp", 0, 374)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrbkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrbkp", 1, 374)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrrkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrrkp", 0, 375)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrrkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrrkp", 1, 375)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqpkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqpkp", 0, 376)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqpkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqpkp", 1, 376)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqnkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqnkp", 0, 377)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqnkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqnkp", 1, 377)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqbkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqbkp", 0, 378)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqbkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqbkp", 1, 378)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqrkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqrkp", 0, 379)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqrkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqrkp", 1, 379)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqqkpWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqqkp", 0, 380)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqqkpBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqqkp", 1, 380)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKpppknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kpppkn", 0, 381)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKpppknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kpppkn", 1, 381)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnppknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knppkn", 0, 382)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnppknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knppkn", 1, 382)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnpknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnpkn", 0, 383)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnpknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnpkn", 1, 383)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbppknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbppkn", 0, 384)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbppknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbppkn", 1, 384)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnpknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnpkn", 0, 385)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnpknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnpkn", 1, 385)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbpknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbpkn", 0, 386)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbpknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbpkn", 1, 386)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrppknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krppkn", 0, 387)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrppknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krppkn", 1, 387)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnpknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnpkn", 0, 388)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnpknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnpkn", 1, 388)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbpknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbpkn", 0, 389)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbpknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbpkn", 1, 389)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrpknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrpkn", 0, 390)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrpknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrpkn", 1, 390)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqppknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqppkn", 0, 391)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqppknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqppkn", 1, 391)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnpknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnpkn", 0, 392)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnpknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnpkn", 1, 392)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbpknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbpkn", 0, 393)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbpknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbpkn", 1, 393)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrpknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrpkn", 0, 394)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrpknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrpkn", 1, 394)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqpknWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqpkn", 0, 395)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqpknBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqpkn", 1, 395)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKpppkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kpppkb", 0, 396)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKpppkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kpppkb", 1, 396)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnppkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knppkb", 0, 397)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnppkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knppkb", 1, 397)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnpkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnpkb", 0, 398)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnpkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnpkb", 1, 398)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbppkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbppkb", 0, 399)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbppkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbppkb", 1, 399)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnpkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnpkb", 0, 400)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnpkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnpkb", 1, 400)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbpkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbpkb", 0, 401)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbpkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbpkb", 1, 401)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrppkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krppkb", 0, 402)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrppkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krppkb", 1, 402)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnpkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnpkb", 0, 403)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnpkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnpkb", 1, 403)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbpkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbpkb", 0, 404)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbpkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbpkb", 1, 404)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrpkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrpkb", 0, 405)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrpkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrpkb", 1, 405)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqppkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqppkb", 0, 406)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqppkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqppkb", 1, 406)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnpkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnpkb", 0, 407)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnpkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnpkb", 1, 407)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbpkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbpkb", 0, 408)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbpkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbpkb", 1, 408)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrpkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrpkb", 0, 409)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrpkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrpkb", 1, 409)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqpkbWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqpkb", 0, 410)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqpkbBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqpkb", 1, 410)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKpppkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kpppkr", 0, 411)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKpppkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kpppkr", 1, 411)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnppkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knppkr", 0, 412)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnppkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knppkr", 1, 412)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnpkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnpkr", 0, 413)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnpkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnpkr", 1, 413)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbppkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbppkr", 0, 414)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbppkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbppkr", 1, 414)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnpkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnpkr", 0, 415)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnpkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnpkr", 1, 415)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbpkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbpkr", 0, 416)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbpkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbpkr", 1, 416)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrppkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krppkr", 0, 417)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrppkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krppkr", 1, 417)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnpkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnpkr", 0, 418)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnpkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnpkr", 1, 418)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbpkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbpkr", 0, 419)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbpkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbpkr", 1, 419)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrpkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrpkr", 0, 420)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrpkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrpkr", 1, 420)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqppkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqppkr", 0, 421)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqppkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqppkr", 1, 421)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnpkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnpkr", 0, 422)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnpkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnpkr", 1, 422)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbpkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbpkr", 0, 423)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbpkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbpkr", 1, 423)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrpkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrpkr", 0, 424)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrpkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrpkr", 1, 424)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqpkrWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqpkr", 0, 425)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqpkrBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqpkr", 1, 425)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKpppkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kpppkq", 0, 426)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKpppkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kpppkq", 1, 426)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnppkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knppkq", 0, 427)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnppkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knppkq", 1, 427)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnpkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnpkq", 0, 428)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKnnpkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("knnpkq", 1, 428)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbppkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbppkq", 0, 429)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbppkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbppkq", 1, 429)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnpkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnpkq", 0, 430)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbnpkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbnpkq", 1, 430)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbpkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbpkq", 0, 431)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKbbpkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kbbpkq", 1, 431)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrppkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krppkq", 0, 432)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrppkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krppkq", 1, 432)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnpkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnpkq", 0, 433)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrnpkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krnpkq", 1, 433)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbpkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbpkq", 0, 434)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrbpkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krbpkq", 1, 434)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrpkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrpkq", 0, 435)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKrrpkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("krrpkq", 1, 435)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqppkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqppkq", 0, 436)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqppkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqppkq", 1, 436)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnpkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnpkq", 0, 437)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqnpkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqnpkq", 1, 437)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbpkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbpkq", 0, 438)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqbpkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqbpkq", 1, 438)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrpkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrpkq", 0, 439)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqrpkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqrpkq", 1, 439)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqpkqWhiteToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqpkq", 0, 440)>(first, second, ep, flip); }
+uint64_t ComputeTbIndexKqqpkqBlackToMove(const TbPieceList& first, const TbPieceList& second, int ep, int flip) { return ComputeShapedTbIndex<DeriveIndexShape("kqqpkq", 1, 440)>(first, second, ep, flip); }
 // clang-format on

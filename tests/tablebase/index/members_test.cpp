@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kLastTestedEntry = 265;
+constexpr int kLastTestedEntry = 440;
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kSanitizerBuild = true;
 #else

@@ -131,6 +131,8 @@ TEST_F(TbSchemeTest, WorkedIndices) {
     EXPECT_EQ(ComputeReferenceTbIndex(TbShapeOf(entry, w.side), first, second, EpSquare(w.ep), w.flip),
               w.index)
         << w.signature << " side " << w.side << " " << w.first << " / " << w.second << " ep " << w.ep;
+    EXPECT_EQ(tb_catalogue[entry].index_fn[w.side](first, second, EpSquare(w.ep), w.flip), w.index)
+        << "index function, " << w.signature << " side " << w.side << " " << w.first << " / " << w.second;
   }
 }
 
