@@ -1,6 +1,5 @@
 #include "core/attacks.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "core/bits.h"
@@ -148,7 +147,7 @@ void BuildAttackTables() {
     black_pawn_captures[s] = StepTargets(s, kBlackPawnOffsets, 2);
     king_zone_1[s] = king_zone_2[s] = 0;
     for (int t = 0; t < 64; t++) {
-      int distance = std::max(std::abs(FileOf(s) - FileOf(t)), std::abs(RankOf(s) - RankOf(t)));
+      int distance = KingDistance(s, t);
       if (distance <= 1) king_zone_1[s] |= square_bit[t];
       if (distance <= 2) king_zone_2[s] |= square_bit[t];
     }

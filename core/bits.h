@@ -21,6 +21,9 @@ extern int8_t outside_candidate_test[256][256];  // [candidate files][enemy pawn
 // significant bits; 128: empty.
 Bitboard ComputeBitMask(int n);
 
+// The bit of file f in a file set.
+inline constexpr uint8_t FileBit(int file) { return static_cast<uint8_t>(0x80 >> file); }
+
 inline int CountBits(Bitboard set) { return std::popcount(set); }
 
 // Lowest-numbered square (the most significant set bit); 64 for an empty set.

@@ -1,6 +1,5 @@
 #include "core/fen.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,13 +9,8 @@
 #include "core/game_state.h"
 #include "core/printer.h"
 
+// The field checks report straight to standard output, not to the log.
 namespace {
-
-// Messages of the field checks go straight to standard output, not to the log.
-void Say(const char* text) {
-  std::fputs(text, stdout);
-  std::fflush(stdout);
-}
 
 // Reads the placement field into `board`; false (after the message) for an overfull rank.
 bool ReadPlacement(const char* field, int8_t board[64]) {
@@ -33,7 +27,7 @@ bool ReadPlacement(const char* field, int8_t board[64]) {
     }
     int squares = index < 16 ? 1 : index - 15;
     if (file + squares > 8) {
-      Say("more than 8 squares on one rank\n");
+      PrintDirect("more than 8 squares on one rank\n");
       return false;
     }
     if (index < 16) board[fen_rank_starts[rank] + file] = static_cast<int8_t>(index - 7);
@@ -97,7 +91,7 @@ void ParseFenPosition(PlyState* state, int nwords, char** words, int keep_game_s
   else if (nwords > 1 && words[1][0] == 'b')
     side = 0;
   else
-    Say("side to move is bad\n");
+    PrintDirect("side to move is bad\n");
 
   int white_rights = 0, black_rights = 0;
   if (nwords > 2 && words[2][0] != '-') {
@@ -107,7 +101,7 @@ void ParseFenPosition(PlyState* state, int nwords, char** words, int keep_game_s
         case 'Q': white_rights |= 2; break;
         case 'k': black_rights |= 1; break;
         case 'q': black_rights |= 2; break;
-        default: Say("castling status is bad.\n");
+        default: PrintDirect("castling status is bad.\n");
       }
     }
   }
@@ -118,7 +112,7 @@ void ParseFenPosition(PlyState* state, int nwords, char** words, int keep_game_s
     if (w[0] >= 'a' && w[0] <= 'h' && w[1] >= '1' && w[1] <= '8')
       target = SquareAt(w[1] - '1', w[0] - 'a');
     else
-      Say("enpassant status is bad.\n");
+      PrintDirect("enpassant status is bad.\n");
   }
 
   std::memcpy(b.board, board, sizeof board);
@@ -130,7 +124,7 @@ void ParseFenPosition(PlyState* state, int nwords, char** words, int keep_game_s
     const bool on_sixth = RankOf(target) == 5 && board[target - 8] == -kPawn;
     const bool on_third = RankOf(target) == 2 && board[target + 8] == kPawn;
     if (!on_sixth && !on_third) {
-      Say("enpassant status is bad (must be on 3rd/6th rank only.\n");
+      PrintDirect("enpassant status is bad (must be on 3rd/6th rank only.\n");
     } else {
       // Only the side facing the double step can take it, and the pawn's path is empty.
       const int origin = on_sixth ? target + 8 : target - 8;
@@ -143,7 +137,7 @@ void ParseFenPosition(PlyState* state, int nwords, char** words, int keep_game_s
   bool fell_back = false;
   const char* impossible = FindImpossibleMaterial(board);
   if (impossible || !CastlingMatchesBoard(*state, board)) {
-    Say(impossible ? impossible : "ERROR-- castling status does not match board position\n");
+    PrintDirect(impossible ? impossible : "ERROR-- castling status does not match board position\n");
     SetUpStartPosition(state);
     fell_back = true;
     side = 1;

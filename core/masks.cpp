@@ -1,7 +1,5 @@
 #include "core/masks.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <initializer_list>
 
 #include "core/board.h"
@@ -53,10 +51,6 @@ Bitboard RanksBeyond(int rank, int direction) {
   Bitboard set = 0;
   for (int r = rank + direction; r >= 0 && r < 8; r += direction) set |= rank_squares[r];
   return set;
-}
-
-int KingDistance(int a, int b) {
-  return std::max(std::abs(FileOf(a) - FileOf(b)), std::abs(RankOf(a) - RankOf(b)));
 }
 
 }  // namespace
@@ -186,13 +180,13 @@ void BuildPawnRaceMasks() {
 }
 
 int IsPawnCatchableByKing(int pawn_square, int king_square, int queening_square, int pawn_side_to_move) {
-  int pawn_distance = std::abs(RankOf(queening_square) - RankOf(pawn_square)) + (pawn_side_to_move ? 0 : 1);
+  int pawn_distance = RankDistance(queening_square, pawn_square) + (pawn_side_to_move ? 0 : 1);
   return pawn_distance >= KingDistance(king_square, queening_square) ? 1 : 0;
 }
 
 int IsInOpposition(int side_flag, int square_a, int square_b) {
-  int rank_distance = std::abs(RankOf(square_a) - RankOf(square_b));
-  int file_distance = std::abs(FileOf(square_a) - FileOf(square_b));
+  int rank_distance = RankDistance(square_a, square_b);
+  int file_distance = FileDistance(square_a, square_b);
   if (rank_distance <= 1 || side_flag) return 1;
   return (rank_distance % 2 == 0 && file_distance % 2 == 0) ? 1 : 0;
 }

@@ -1,11 +1,17 @@
 #include "core/printer.h"
 
 #include <cstdarg>
+#include <cstdio>
 
 #include "core/clock.h"
 
 int display_class_mask = 3327;
 FILE* log_stream = nullptr;
+
+void PrintDirect(const char* text) {
+  std::fputs(text, stdout);
+  std::fflush(stdout);
+}
 
 void PrintForClass(int display_class, const char* format, ...) {
   va_list args;

@@ -24,3 +24,6 @@ extern int display_class_mask;  // classes shown on standard output (default 332
 extern FILE* log_stream;        // the open log file, or null; start-up and new games replace it
 
 void PrintForClass(int display_class, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Writes `text` straight to standard output and flushes it: no display class, no log copy.
+void PrintDirect(const char* text);

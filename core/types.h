@@ -42,6 +42,21 @@ inline constexpr int RankOf(int square) { return square >> 3; }
 inline constexpr int FileOf(int square) { return square & 7; }
 inline constexpr int SquareAt(int rank, int file) { return rank * 8 + file; }
 
+// Distances between two squares: files apart, ranks apart, and king moves apart (the
+// larger of the two).
+inline constexpr int FileDistance(int a, int b) {
+  const int d = FileOf(a) - FileOf(b);
+  return d < 0 ? -d : d;
+}
+inline constexpr int RankDistance(int a, int b) {
+  const int d = RankOf(a) - RankOf(b);
+  return d < 0 ? -d : d;
+}
+inline constexpr int KingDistance(int a, int b) {
+  const int files = FileDistance(a, b), ranks = RankDistance(a, b);
+  return files > ranks ? files : ranks;
+}
+
 inline constexpr int MoveFrom(PackedMove m) { return m & 63; }
 inline constexpr int MoveTo(PackedMove m) { return (m >> 6) & 63; }
 inline constexpr int MovePiece(PackedMove m) { return (m >> 12) & 7; }

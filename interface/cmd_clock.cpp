@@ -27,8 +27,6 @@ int end_game_on_forfeit = 0;
 
 namespace {
 
-const char* Word(int i) { return command_words[i]; }
-
 // Clock settings stay within 100 hours (increments within one hour), so the time
 // budget's arithmetic cannot overflow.
 constexpr int kMaxClockTime = 100 * 360000;
@@ -145,10 +143,10 @@ int RunLevelCommand(SearchContext* ctx) {
     std::printf("usage:  level <nmoves> <stime> <inc>\n");
     return kCommandDone;
   }
-  int moves = std::atoi(Word(1));
-  int time = ParseControlTime(Word(2));
+  int moves = std::atoi(CommandWord(1));
+  int time = ParseControlTime(CommandWord(2));
   control_moves = moves;
-  time_increment = ScaleToHundredths(std::atof(Word(3)), 100, kMaxIncrement);
+  time_increment = ScaleToHundredths(std::atof(CommandWord(3)), 100, kMaxIncrement);
   if (moves <= 0) {
     time_control_kind = 1;
     control_moves = 1000;
@@ -165,15 +163,15 @@ int RunLevelCommand(SearchContext* ctx) {
 
 int RunTimeCommand(SearchContext* /*ctx*/) {
   if (xboard_mode || ics_mode) {
-    engine_time_left = ReadHundredths(Word(1));
+    engine_time_left = ReadHundredths(CommandWord(1));
     LogTimeRemaining("tavrok", engine_time_left);
     return kCommandDone;
   }
   if (command_word_count == 2) {
-    if (std::strcmp(Word(1), "cpu") == 0) {
+    if (std::strcmp(CommandWord(1), "cpu") == 0) {
       clock_kind = 0;
       PrintForClass(kShowGeneral, "using cpu time\n");
-    } else if (std::strcmp(Word(1), "elapsed") == 0) {
+    } else if (std::strcmp(CommandWord(1), "elapsed") == 0) {
       clock_kind = 1;
       PrintForClass(kShowGeneral, "using elapsed time\n");
     } else {
@@ -186,14 +184,14 @@ int RunTimeCommand(SearchContext* /*ctx*/) {
   time_increment = 0;
   time_control_kind = 0;
   if (command_word_count >= 3) {
-    control_moves = ParseControlMoves(Word(1), 1);
-    control_time = ParseControlTime(Word(2));
+    control_moves = ParseControlMoves(CommandWord(1), 1);
+    control_time = ParseControlTime(CommandWord(2));
   }
   if (command_word_count >= 5) {
-    secondary_moves = ParseControlMoves(Word(3), 2);
-    secondary_time = ParseControlTime(Word(4));
+    secondary_moves = ParseControlMoves(CommandWord(3), 2);
+    secondary_time = ParseControlTime(CommandWord(4));
   }
-  if (command_word_count >= 6) time_increment = ScaleToHundredths(std::atof(Word(5)), 100, kMaxIncrement);
+  if (command_word_count >= 6) time_increment = ScaleToHundredths(std::atof(CommandWord(5)), 100, kMaxIncrement);
   engine_time_left = opponent_time_left = control_time;
   moves_to_control = control_moves;
   PrintControlLines();
@@ -206,7 +204,7 @@ int RunOtimeCommand(SearchContext* /*ctx*/) {
     std::printf("usage:  otime <time(unit=.01 secs))>\n");
     return kCommandDone;
   }
-  opponent_time_left = ReadHundredths(Word(1));
+  opponent_time_left = ReadHundredths(CommandWord(1));
   LogTimeRemaining("opponent", opponent_time_left);
   if (xboard_mode && end_game_on_forfeit && opponent_time_left <= 1) {
     if (engine_side)
@@ -222,8 +220,8 @@ int RunTimeleftCommand(SearchContext* /*ctx*/) {
     std::printf("usage:  timeleft <wtime> <btime>\n");
     return kCommandDone;
   }
-  int white = ScaleToHundredths(std::atof(Word(1)), 100);
-  int black = ScaleToHundredths(std::atof(Word(2)), 100);
+  int white = ScaleToHundredths(std::atof(CommandWord(1)), 100);
+  int black = ScaleToHundredths(std::atof(CommandWord(2)), 100);
   engine_time_left = engine_side ? white : black;
   opponent_time_left = engine_side ? black : white;
   if (log_stream) {
@@ -240,10 +238,10 @@ int RunSettcCommand(SearchContext* /*ctx*/) {
     return kCommandDone;
   }
   // No control has more moves than sudden death's 1000, so the time budget cannot overflow.
-  int moves = std::atoi(Word(1));
+  int moves = std::atoi(CommandWord(1));
   moves_to_control = moves > 1000 ? 1000 : moves < -1000 ? -1000 : moves;
-  engine_time_left = ClockTextMinutes(Word(2));
-  opponent_time_left = ClockTextMinutes(Word(3));
+  engine_time_left = ClockTextMinutes(CommandWord(2));
+  opponent_time_left = ClockTextMinutes(CommandWord(3));
   PrintForClass(kShowGeneral, "time remaining: %s (tavrok).\n", FormatClockColumn(engine_time_left));
   PrintForClass(kShowGeneral, "time remaining: %s (opponent).\n", FormatClockColumn(opponent_time_left));
   PrintMovesToControl();
@@ -251,8 +249,8 @@ int RunSettcCommand(SearchContext* /*ctx*/) {
 }
 
 int RunClockCommand(SearchContext* /*ctx*/) {
-  if (command_word_count > 1) engine_time_left = ClockTextMinutes(Word(1));
-  if (command_word_count > 2) opponent_time_left = ClockTextMinutes(Word(2));
+  if (command_word_count > 1) engine_time_left = ClockTextMinutes(CommandWord(1));
+  if (command_word_count > 2) opponent_time_left = ClockTextMinutes(CommandWord(2));
   if (engine_time_left <= operator_reserve) {
     PrintForClass(kShowAlways, "ERROR:  remaining time less than operator time\n");
     PrintForClass(kShowAlways, "ERROR:  resetting operator time to 0:00.\n");
@@ -292,14 +290,14 @@ int RunOperatorCommand(SearchContext* /*ctx*/) {
     std::printf("usage:  operator <seconds>\n");
     return kCommandDone;
   }
-  operator_reserve = ClampTime(ParseClockText(Word(1)) * 100.0, kMaxClockTime);
+  operator_reserve = ClampTime(ParseClockText(CommandWord(1)) * 100.0, kMaxClockTime);
   PrintForClass(kShowGeneral, "reserving %d seconds per move for operator overhead.\n",
                 operator_reserve / 100);
   return kCommandDone;
 }
 
 int RunSurplusCommand(SearchContext* /*ctx*/) {
-  if (command_word_count > 1) time_surplus = ScaleToHundredths(std::atof(Word(1)), 6000);
+  if (command_word_count > 1) time_surplus = ScaleToHundredths(std::atof(CommandWord(1)), 6000);
   PrintForClass(kShowGeneral, "time surplus set to %s.\n", FormatClockColumn(time_surplus));
   return kCommandDone;
 }
@@ -309,7 +307,7 @@ int RunUsageCommand(SearchContext* /*ctx*/) {
     std::printf("usage:  usage <percentage>\n");
     return kCommandDone;
   }
-  int percent = std::atoi(Word(1));
+  int percent = std::atoi(CommandWord(1));
   time_usage_adjust = percent < -50 ? -50 : percent > 50 ? 50 : percent;
   PrintForClass(kShowGeneral, "time usage up front set to %d percent increase/(-)decrease.\n",
                 time_usage_adjust);
@@ -321,9 +319,9 @@ int RunFlagCommand(SearchContext* /*ctx*/) {
     std::printf("usage:  flag on|off\n");
     return kCommandDone;
   }
-  if (std::strcmp(Word(1), "on") == 0)
+  if (std::strcmp(CommandWord(1), "on") == 0)
     end_game_on_forfeit = 1;
-  else if (std::strcmp(Word(1), "off") == 0)
+  else if (std::strcmp(CommandWord(1), "off") == 0)
     end_game_on_forfeit = 0;
   PrintForClass(kShowGeneral, end_game_on_forfeit ? "end game on time forfeits\n" : "ignore time forfeits\n");
   return kCommandDone;
@@ -334,7 +332,7 @@ int RunStCommand(SearchContext* /*ctx*/) {
     std::printf("usage:  st <time>\n");
     return kCommandDone;
   }
-  double seconds = std::atof(Word(1));
+  double seconds = std::atof(CommandWord(1));
   fixed_move_time = seconds > 0 ? ClampTime(seconds * 100, kMaxClockTime) : 0;
   PrintForClass(kShowGeneral, "search time set to %.2f.\n", fixed_move_time / 100.0);
   return kCommandDone;
@@ -346,7 +344,7 @@ int SetDepthLimit(const char* usage) {
     std::printf("%s", usage);
     return kCommandDone;
   }
-  depth_limit = std::atoi(Word(1));
+  depth_limit = std::atoi(CommandWord(1));
   PrintForClass(kShowGeneral, "search depth set to %d.\n", depth_limit);
   return kCommandDone;
 }
@@ -360,7 +358,7 @@ int RunSnCommand(SearchContext* /*ctx*/) {
     std::printf("usage:  sn <nodes>\n");
     return kCommandDone;
   }
-  node_limit = std::atoi(Word(1));
+  node_limit = std::atoi(CommandWord(1));
   PrintForClass(kShowGeneral, "search nodes set to %d.\n", static_cast<int>(node_limit));
   ponder_enabled = 0;
   return kCommandDone;

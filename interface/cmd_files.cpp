@@ -84,7 +84,7 @@ int RunSaveposCommand(SearchContext* ctx) {
   // File names may hold '/'.
   int count = SplitIntoWords(input_line, command_words, " \t=");
   std::string position = FormatPositionText(ctx);
-  if (count >= 2 && std::strcmp(command_words[1], "*") == 0) {
+  if (count >= 2 && IsCommandWord(1, "*")) {
     std::snprintf(start_fen, sizeof start_fen, "%s", position.c_str());
     return 1;
   }

@@ -27,8 +27,6 @@
 
 namespace {
 
-const char* Word(int i) { return command_words[i]; }
-
 bool ReadingFromStandardInput() { return command_input == stdin; }
 
 // The steps "setboard" and a bare position share, with the position's words.
@@ -82,7 +80,7 @@ int RunForceCommand(SearchContext* ctx) {
     return kCommandDone;
   }
   ClearKeptLine();
-  std::string text = Word(1);
+  std::string text = CommandWord(1);
   int saved_move_number = game_move_number;
   int saved_side = wtm;
   int n = game_move_number - (wtm ? 1 : 0);
@@ -132,7 +130,7 @@ int RunResetCommand(SearchContext* ctx) {
   ClearKeptLine();
   mate_score_seen = 0;
   game_is_over = 0;
-  int n = ClampMoveNumber(std::strtol(Word(1), nullptr, 10));
+  int n = ClampMoveNumber(std::strtol(CommandWord(1), nullptr, 10));
   int side_before = wtm;
   game_move_number = n;
   if (n <= 0) {
@@ -209,11 +207,11 @@ int RunFenPositionCommand(SearchContext* ctx) {
 int RunReadCommand(SearchContext* ctx) {
   int count = SplitIntoWords(input_line, command_words, " \t=");
   ClearKeptLine();
-  bool append = std::strcmp(Word(0), "reada") == 0;
+  bool append = std::strcmp(CommandWord(0), "reada") == 0;
   FILE* file = stdin;
   std::string name;
   if (count > 1) {
-    name = Word(1);
+    name = CommandWord(1);
     file = std::fopen(name.c_str(), "r");
     if (file == nullptr) {
       std::printf("file %s does not exist.\n", name.c_str());
@@ -275,7 +273,7 @@ int RunResultCommand(SearchContext* /*ctx*/) {
     int white_value;
   } results[] = {{"1-0", 300}, {"0-1", -300}, {"1/2-1/2", 0}};
   for (const auto& r : results) {
-    if (std::strcmp(Word(1), r.text) == 0) {
+    if (std::strcmp(CommandWord(1), r.text) == 0) {
       SetPgnResult(r.text);
       LearnBook(wtm, r.white_value, 0, 1, 2);
     }
@@ -291,10 +289,10 @@ int RunResignCommand(SearchContext* /*ctx*/) {
     return kCommandDone;
   }
   // A threshold below 0 would resign while ahead; both settings saturate.
-  int threshold = std::atoi(Word(1));
+  int threshold = std::atoi(CommandWord(1));
   resign_threshold = ClampToSignedByte(threshold < 0 ? 0 : threshold);
   if (command_word_count > 2) {
-    int count = std::atoi(Word(2));
+    int count = std::atoi(CommandWord(2));
     resign_count = ClampToSignedByte(count < 0 ? 0 : count);
   }
   if (resign_threshold == 0)
@@ -310,7 +308,7 @@ int RunDrawCommand(SearchContext* /*ctx*/) {
     draw_offer_pending = 1;
     return kCommandDone;
   }
-  const char* option = Word(1);
+  const char* option = CommandWord(1);
   if (std::strcmp(option, "accept") == 0) {
     accept_draw_offers = 1;
     PrintForClass(kShowGeneral, "accept draw offers\n");
@@ -331,7 +329,7 @@ int RunDrawCommand(SearchContext* /*ctx*/) {
 
 int RunDrawscoreCommand(SearchContext* /*ctx*/) {
   if (command_word_count == 2)
-    drawscore_value = std::atoi(Word(1));
+    drawscore_value = std::atoi(CommandWord(1));
   else if (command_word_count > 2)
     std::printf("usage:  drawscore <n>\n");
   std::printf("draw score set to %7.2f pawns.\n", drawscore_value / 100.0);
@@ -344,14 +342,14 @@ int RunPonderCommand(SearchContext* ctx) {
     std::printf("usage:  ponder off|on|<move>\n");
     return kCommandDone;
   }
-  if (std::strcmp(Word(1), "on") == 0) {
+  if (std::strcmp(CommandWord(1), "on") == 0) {
     ponder_enabled = 1;
     PrintForClass(kShowGeneral, "pondering enabled.\n");
-  } else if (std::strcmp(Word(1), "off") == 0) {
+  } else if (std::strcmp(CommandWord(1), "off") == 0) {
     ponder_enabled = 0;
     PrintForClass(kShowGeneral, "pondering disabled.\n");
   } else {
-    ponder_move = ParseSanMove(ctx, Word(1), 0, wtm, 0, 0);
+    ponder_move = ParseSanMove(ctx, CommandWord(1), 0, wtm, 0, 0);
     saved_line.pathl = 0;
     saved_line.found_depth = 0;
   }
@@ -383,7 +381,7 @@ int RunMnCommand(SearchContext* /*ctx*/) {
     std::printf("usage:  mn <move_number>\n");
     return kCommandDone;
   }
-  game_move_number = ClampMoveNumber(std::strtol(Word(1), nullptr, 10));
+  game_move_number = ClampMoveNumber(std::strtol(CommandWord(1), nullptr, 10));
   PrintForClass(kShowGeneral, "move number set to %d\n", game_move_number);
   return kCommandDone;
 }
@@ -393,8 +391,8 @@ int RunSearchCommand(SearchContext* ctx) {
     std::printf("usage:  search <move>\n");
     return kCommandDone;
   }
-  PackedMove move = ParseSanMove(ctx, Word(1), 0, wtm, 0, 0);
-  if (!move) move = ParseSanMove(ctx, Word(1), 0, !wtm, 0, 0);
+  PackedMove move = ParseSanMove(ctx, CommandWord(1), 0, wtm, 0, 0);
+  if (!move) move = ParseSanMove(ctx, CommandWord(1), 0, !wtm, 0, 0);
   if (move)
     root_move_filter = static_cast<int32_t>(move);
   else

@@ -36,18 +36,24 @@ namespace {
 // typed, so that any "ping N" gets back exactly "pong N".
 std::vector<std::string> waiting_pings;
 
-const char* Word(int i) { return command_words[i]; }
-
-// A reply written straight to standard output, flushed at once for the front end.
-void Reply(const char* text) {
-  std::fputs(text, stdout);
-  std::fflush(stdout);
-}
-
 // The player lists of "list" are not built yet: every list is empty, so no name
 // is found in any of them. Answers the slot of `name` in list `kind`, or -1.
 enum PlayerList { kBlockerList, kAutoKibitzList, kComputerList, kGmList, kImList, kSpecialPlayerList };
 int FindPlayerListSlot(PlayerList /*kind*/, const char* /*name*/) { return -1; }
+
+// What the engine changes against a titled player: a narrower book, resigning earlier,
+// offering draws sooner and accepting them, and no kibitzing.
+struct TitledPlayerClass {
+  PlayerList list;
+  const char* greeting;
+  int book_width;
+  int8_t resign_threshold_cap;
+  int8_t resign_count;
+};
+constexpr TitledPlayerClass kTitledPlayerClasses[] = {
+    {kGmList, "playing a GM!\n", 3, 6, 4},
+    {kImList, "playing an IM!\n", 4, 9, 5},
+};
 
 // Copies at most size - 1 characters of `text`; longer texts are cut.
 void CopyText(char* destination, size_t size, const char* text) {
@@ -81,7 +87,7 @@ int RunXboardCommand(SearchContext* /*ctx*/) {
 }
 
 int RunProtoverCommand(SearchContext* /*ctx*/) {
-  int version = std::atoi(Word(1));
+  int version = std::atoi(CommandWord(1));
   if (version < 1 || version > 3) {
     PrintForClass(kShowAlways, "ERROR, bogus xboard protocol version received.\n");
     return kCommandDone;
@@ -100,7 +106,7 @@ int RunProtoverCommand(SearchContext* /*ctx*/) {
 int RunAcceptedCommand(SearchContext* /*ctx*/) { return kCommandDone; }
 
 int RunRejectedCommand(SearchContext* /*ctx*/) {
-  PrintForClass(kShowAlways, "ERROR.  feature %s rejected by xboard\n", Word(1));
+  PrintForClass(kShowAlways, "ERROR.  feature %s rejected by xboard\n", CommandWord(1));
   return kCommandDone;
 }
 
@@ -108,11 +114,11 @@ int RunPingCommand(SearchContext* /*ctx*/) {
   // While pondering the front end gets its answer at once; otherwise the answer
   // follows the engine's current move (the main loop sends it before its next line).
   if (ponder_search_active && !searching_own_move) {
-    PrintForClass(kShowAlways, "pong %s\n", Word(1));
+    PrintForClass(kShowAlways, "pong %s\n", CommandWord(1));
     return kCommandDone;
   }
-  waiting_pings.emplace_back(Word(1));
-  pending_ping = std::atoi(Word(1));
+  waiting_pings.emplace_back(CommandWord(1));
+  pending_ping = std::atoi(CommandWord(1));
   ping_pending = 1;
   return kCommandDone;
 }
@@ -151,7 +157,7 @@ int RunVariantCommand(SearchContext* ctx) {
   std::fflush(stdout);
   // The front end sends the variant right after "new": it names the game to be
   // played and never asks the engine to move.
-  if (std::strcmp(Word(1), "nocastle") == 0) {
+  if (std::strcmp(CommandWord(1), "nocastle") == 0) {
     ctx->ply_state[0].white_castling = 0;
     ctx->ply_state[0].black_castling = 0;
     RebuildBoardState(&ctx->ply_state[0]);
@@ -163,11 +169,11 @@ int RunVariantCommand(SearchContext* ctx) {
 
 int RunWildCommand(SearchContext* ctx) {
   if (command_word_count < 2) {
-    Reply("usage:  wild <value>\n");
+    PrintDirect("usage:  wild <value>\n");
     return kCommandDone;
   }
-  if (std::atoi(Word(1)) != 7) {
-    Reply("sorry, only wild7 implemented at present\n");
+  if (std::atoi(CommandWord(1)) != 7) {
+    PrintDirect("sorry, only wild7 implemented at present\n");
     return kCommandDone;
   }
   CopyText(input_line, sizeof input_line, "setboard 4k/5ppp/////PPP/3K/ w");
@@ -183,19 +189,19 @@ int RunIcsCommand(SearchContext* /*ctx*/) {
 
 int RunKibitzCommand(SearchContext* /*ctx*/) {
   if (command_word_count < 2) {
-    Reply("usage:  kibitz <level>\n");
+    PrintDirect("usage:  kibitz <level>\n");
     return kCommandDone;
   }
-  kibitz_level = std::atoi(Word(1));
+  kibitz_level = std::atoi(CommandWord(1));
   return kCommandDone;
 }
 
 int RunWhisperCommand(SearchContext* /*ctx*/) {
   if (command_word_count < 2) {
-    Reply("usage:  whisper <level>\n");
+    PrintDirect("usage:  whisper <level>\n");
     return kCommandDone;
   }
-  long long level = std::atoll(Word(1)) + 16;
+  long long level = std::atoll(CommandWord(1)) + 16;
   kibitz_level = level > INT_MAX ? INT_MAX : level < INT_MIN ? INT_MIN : static_cast<int>(level);
   return kCommandDone;
 }
@@ -203,13 +209,13 @@ int RunWhisperCommand(SearchContext* /*ctx*/) {
 int RunChannelCommand(SearchContext* /*ctx*/) {
   command_word_count = SplitIntoWords(input_line, command_words, " \t;");
   if (command_word_count < 2) {
-    Reply("usage:  channel <n> [title]\n");
+    PrintDirect("usage:  channel <n> [title]\n");
     return kCommandDone;
   }
-  int channel = std::atoi(Word(1));
+  int channel = std::atoi(CommandWord(1));
   if (channel) ics_channel = channel;
   size_t length = 0;
-  for (const char* p = Word(2); *p && length + 1 < sizeof ics_channel_title; p++)
+  for (const char* p = CommandWord(2); *p && length + 1 < sizeof ics_channel_title; p++)
     if (*p != '*') ics_channel_title[length++] = *p;
   ics_channel_title[length] = '\0';
   return kCommandDone;
@@ -228,11 +234,11 @@ int RunComputerCommand(SearchContext* /*ctx*/) {
 
 int RunRatingCommand(SearchContext* /*ctx*/) {
   if (command_word_count < 3) {
-    Reply("usage:  rating <tavrok> <opponent>\n");
+    PrintDirect("usage:  rating <tavrok> <opponent>\n");
     return kCommandDone;
   }
-  own_rating = std::atoi(Word(1));
-  opponent_rating = std::atoi(Word(2));
+  own_rating = std::atoi(CommandWord(1));
+  opponent_rating = std::atoi(CommandWord(2));
   if (own_rating == 0 && opponent_rating == 0) {
     own_rating = 2500;
     opponent_rating = 2300;
@@ -262,11 +268,11 @@ int RunRatingCommand(SearchContext* /*ctx*/) {
 
 int RunNameCommand(SearchContext* ctx) {
   if (command_word_count < 2) {
-    Reply("usage:  name <name>\n");
+    PrintDirect("usage:  name <name>\n");
     return kCommandDone;
   }
   char name[128];
-  CopyText(name, sizeof name, Word(1));
+  CopyText(name, sizeof name, CommandWord(1));
   char own_name[64];
   std::snprintf(own_name, sizeof own_name, "Tavrok %s", kVersionString);
   char* opponent_slot = wtm ? pgn_tags.white_player_name : pgn_tags.black_player_name;
@@ -286,20 +292,12 @@ int RunNameCommand(SearchContext* ctx) {
       book_width = 1;
       time_usage_adjust = 0;
     }
-    if (FindPlayerListSlot(kGmList, name) >= 0) {
-      PrintForClass(kShowGeneral, "playing a GM!\n");
-      book_width = 3;
-      if (resign_threshold > 6) resign_threshold = 6;
-      resign_count = 4;
-      draw_count = 4;
-      accept_draw_offers = 1;
-      kibitz_level = 0;
-    }
-    if (FindPlayerListSlot(kImList, name) >= 0) {
-      PrintForClass(kShowGeneral, "playing an IM!\n");
-      book_width = 4;
-      if (resign_threshold > 9) resign_threshold = 9;
-      resign_count = 5;
+    for (const TitledPlayerClass& title : kTitledPlayerClasses) {
+      if (FindPlayerListSlot(title.list, name) < 0) continue;
+      PrintForClass(kShowGeneral, "%s", title.greeting);
+      book_width = title.book_width;
+      if (resign_threshold > title.resign_threshold_cap) resign_threshold = title.resign_threshold_cap;
+      resign_count = title.resign_count;
       draw_count = 4;
       accept_draw_offers = 1;
       kibitz_level = 0;

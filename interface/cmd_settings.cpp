@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "book/poslearn.h"
 #include "core/board.h"
@@ -32,13 +31,6 @@ float book_eval_weight = 0.5f;
 int show_book_statistics = 0;
 
 namespace {
-
-bool WordIs(int index, const char* text) { return std::strcmp(command_words[index], text) == 0; }
-
-void Print(const char* text) {
-  std::fputs(text, stdout);
-  std::fflush(stdout);
-}
 
 struct DisplayOption {
   const char* word;
@@ -115,6 +107,27 @@ void SetBookWeights(float learn, float freq, float cap, float eval) {
   book_eval_weight = eval;
 }
 
+// What an on/off command does with a word that is neither.
+enum class OtherWord { kIgnored, kShowsUsage };
+
+// Sets `setting` from word 1: "on" gives `on_value`, "off" 0. Without a word the usage
+// line is printed and the answer is false; another word changes nothing (and prints the
+// usage line when `other` says so).
+template <typename T>
+bool SetOnOffSetting(T* setting, const char* usage, OtherWord other, T on_value = 1) {
+  if (command_word_count < 2) {
+    PrintDirect(usage);
+    return false;
+  }
+  if (IsCommandWord(1, "on"))
+    *setting = on_value;
+  else if (IsCommandWord(1, "off"))
+    *setting = 0;
+  else if (other == OtherWord::kShowsUsage)
+    PrintDirect(usage);
+  return true;
+}
+
 // Plies given as a number of plies in sixtieths, truncated toward zero, within 0..60.
 int ExtensionAmount(const char* text) {
   int amount = static_cast<int>(std::atof(text) * 60);
@@ -140,22 +153,22 @@ int RunDisplayCommand(SearchContext*) {
   }
   if (IsCommandAbbreviation("*", option)) {
     for (int i = 0; i < 10; i++)
-      if (display_class_mask & (1 << i)) Print(kDisplayStarLines[i]);
+      if (display_class_mask & (1 << i)) PrintDirect(kDisplayStarLines[i]);
   }
   return 1;
 }
 
 int RunOutputCommand(SearchContext*) {
   if (command_word_count < 2) {
-    Print("usage:  output long|short\n");
+    PrintDirect("usage:  output long|short\n");
     return 1;
   }
-  if (WordIs(1, "long")) {
+  if (IsCommandWord(1, "long")) {
     long_algebraic_output = 1;
-  } else if (WordIs(1, "short")) {
+  } else if (IsCommandWord(1, "short")) {
     long_algebraic_output = 0;
   } else {
-    Print("usage:  output long|short\n");
+    PrintDirect("usage:  output long|short\n");
   }
   if (long_algebraic_output)
     PrintForClass(kShowGeneral, "output moves in long algebraic format\n");
@@ -165,69 +178,35 @@ int RunOutputCommand(SearchContext*) {
 }
 
 int RunAnsiCommand(SearchContext*) {
-  if (command_word_count < 2)
-    Print("usage:  ansi on|off\n");
-  else if (WordIs(1, "on"))
-    console_colours_enabled = 1;
-  else if (WordIs(1, "off"))
-    console_colours_enabled = 0;
+  SetOnOffSetting(&console_colours_enabled, "usage:  ansi on|off\n", OtherWord::kIgnored);
   return 1;
 }
 
 int RunAlarmCommand(SearchContext*) {
-  if (WordIs(1, "on"))
-    alarm_character = 7;
-  else if (WordIs(1, "off"))
-    alarm_character = 0;
-  else
-    Print("usage:  alarm on|off\n");
+  SetOnOffSetting(&alarm_character, "usage:  alarm on|off\n", OtherWord::kShowsUsage, char{7});
   return 1;
 }
 
 int RunSpeechCommand(SearchContext*) {
-  if (command_word_count < 2) {
-    Print("usage:  speech on|off\n");
-    return 1;
-  }
-  if (WordIs(1, "on"))
-    speech_enabled = 1;
-  else if (WordIs(1, "off"))
-    speech_enabled = 0;
-  PrintForClass(kShowAlways, speech_enabled ? "Audio output enabled\n" : "Audio output disabled\n");
+  if (SetOnOffSetting(&speech_enabled, "usage:  speech on|off\n", OtherWord::kIgnored))
+    PrintForClass(kShowAlways, speech_enabled ? "Audio output enabled\n" : "Audio output disabled\n");
   return 1;
 }
 
 int RunBatchCommand(SearchContext*) {
-  if (WordIs(1, "on"))
-    batch_mode = 1;
-  else if (WordIs(1, "off"))
-    batch_mode = 0;
-  else
-    Print("usage:  batch on|off\n");
+  SetOnOffSetting(&batch_mode, "usage:  batch on|off\n", OtherWord::kShowsUsage);
   return 1;
 }
 
 int RunAsymmetryCommand(SearchContext*) {
-  if (command_word_count < 2) {
-    Print("usage:  asymmetry on|off\n");
-    return 1;
-  }
-  if (WordIs(1, "on"))
-    asymmetry_enabled = 1;
-  else if (WordIs(1, "off"))
-    asymmetry_enabled = 0;
-  PrintForClass(kShowAlways, asymmetry_enabled ? "asymmetric evaluation enabled\n"
-                                               : "asymmetric evaluation disabled\n");
+  if (SetOnOffSetting(&asymmetry_enabled, "usage:  asymmetry on|off\n", OtherWord::kIgnored))
+    PrintForClass(kShowAlways, asymmetry_enabled ? "asymmetric evaluation enabled\n"
+                                                 : "asymmetric evaluation disabled\n");
   return 1;
 }
 
 int RunSwindleCommand(SearchContext*) {
-  if (WordIs(1, "on"))
-    swindle_enabled = 1;
-  else if (WordIs(1, "off"))
-    swindle_enabled = 0;
-  else
-    Print("usage:  swindle on|off\n");
+  SetOnOffSetting(&swindle_enabled, "usage:  swindle on|off\n", OtherWord::kShowsUsage);
   return 1;
 }
 
@@ -259,7 +238,7 @@ int RunSelectiveCommand(SearchContext*) {
 
 int RunNoiseCommand(SearchContext*) {
   if (command_word_count < 2) {
-    Print("usage:  noise <n>\n");
+    PrintDirect("usage:  noise <n>\n");
     return 1;
   }
   noise_threshold = std::atoi(command_words[1]);
@@ -285,7 +264,7 @@ int RunLearnCommand(SearchContext*) {
 
 int RunStoreCommand(SearchContext*) {
   if (command_word_count < 2) {
-    Print("usage:  store <value>\n");
+    PrintDirect("usage:  store <value>\n");
     return 1;
   }
   int value = static_cast<int>(std::atof(command_words[1]) * 100);
@@ -312,26 +291,26 @@ int RunStoreCommand(SearchContext*) {
 
 int RunModeCommand(SearchContext*) {
   if (command_word_count < 2) {
-    Print(tournament_mode ? "tournament mode.\n" : "normal mode.\n");
+    PrintDirect(tournament_mode ? "tournament mode.\n" : "normal mode.\n");
     return 1;
   }
-  if (WordIs(1, "tournament")) {
+  if (IsCommandWord(1, "tournament")) {
     tournament_mode = 1;
-    Print("use 'settc' command if a game is restarted after tavrok\n");
-    Print("has been terminated for any reason.\n");
-    Print("tournament mode.\n");
+    PrintDirect("use 'settc' command if a game is restarted after tavrok\n");
+    PrintDirect("has been terminated for any reason.\n");
+    PrintDirect("tournament mode.\n");
     return 1;
   }
-  if (WordIs(1, "match")) {
+  if (IsCommandWord(1, "match")) {
     tournament_mode = 0;
     SetBookWeights(1.0f, 0.2f, 0.1f, 0.1f);
-    Print("normal mode.\n");
+    PrintDirect("normal mode.\n");
     return 1;
   }
-  if (!WordIs(1, "normal")) Print("usage:  mode normal|tournament\n");
+  if (!IsCommandWord(1, "normal")) PrintDirect("usage:  mode normal|tournament\n");
   tournament_mode = 0;
   SetBookWeights(1.0f, 1.0f, 0.7f, 0.5f);
-  Print("normal mode.\n");
+  PrintDirect("normal mode.\n");
   return 1;
 }
 
@@ -341,20 +320,20 @@ int RunBookWeightsCommand(SearchContext*) {
     return 1;
   }
   float value = static_cast<float>(std::atof(command_words[2]));
-  if (WordIs(1, "freq"))
+  if (IsCommandWord(1, "freq"))
     book_freq_weight = value;
-  else if (WordIs(1, "eval"))
+  else if (IsCommandWord(1, "eval"))
     book_eval_weight = value;
-  else if (WordIs(1, "learn"))
+  else if (IsCommandWord(1, "learn"))
     book_learn_weight = value;
-  else if (WordIs(1, "CAP"))
+  else if (IsCommandWord(1, "CAP"))
     book_cap_weight = value;
   return 1;
 }
 
 int RunShowCommand(SearchContext*) {
   if (command_word_count < 2) {
-    Print("usage:  show book\n");
+    PrintDirect("usage:  show book\n");
     return 1;
   }
   if (IsCommandAbbreviation("book", command_words[1])) {
@@ -365,9 +344,9 @@ int RunShowCommand(SearchContext*) {
 }
 
 int RunTraceCommand(SearchContext*) {
-  Print("Sorry, but I can't display traces unless compiled with -DTRACE\n");
+  PrintDirect("Sorry, but I can't display traces unless compiled with -DTRACE\n");
   if (command_word_count < 2) {
-    Print("usage:  trace <depth>\n");
+    PrintDirect("usage:  trace <depth>\n");
     return 1;
   }
   trace_depth = std::atoi(command_words[1]);

@@ -183,7 +183,7 @@ bool RowMatches(const CommandRow& row) {
     case Match::kPrefixNotEd:
       return std::strcmp(typed, "ed") != 0 && IsCommandAbbreviation(row.word, typed);
     case Match::kSecondWordCreate:
-      return std::strcmp(command_words[1], "create") == 0;
+      return IsCommandWord(1, "create");
     case Match::kFenPosition:
       return CountCharOccurrences(typed, '/') > 3;
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/words.h"
 
@@ -14,6 +15,11 @@ extern int command_word_count;          // number of words of the last split
 extern char input_line[kInputLineSize];  // the line being interpreted; commands that run commands rewrite it
 extern FILE* command_input;             // the current command stream; "input", "exit" and the rc file switch it
 extern char pending_input[kInputLineSize];  // text read from the stream but not yet returned as a line
+
+// Word i of the last split; the empty text beyond the last word.
+inline const char* CommandWord(int i) { return command_words[i]; }
+// True when word i of the last split is exactly `text`.
+inline bool IsCommandWord(int i, const char* text) { return std::strcmp(command_words[i], text) == 0; }
 
 // Allocates the 256 word buffers (once).
 void AllocateCommandWords();

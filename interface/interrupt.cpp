@@ -36,8 +36,6 @@ std::deque<std::string> deferred_lines;
 // Keeps the line for the main loop, to run when the engine's own search has ended.
 void DeferLine(const char* line) { deferred_lines.emplace_back(line); }
 
-bool IsWord(int i, const char* word) { return std::strcmp(command_words[i], word) == 0; }
-
 bool IsNumber(const char* text) {
   if (*text == '-' || *text == '+') text++;
   if (!*text) return false;
@@ -95,7 +93,7 @@ bool HandlePonderReply(SearchContext* ctx) {
     stop_search_now = 1;
     return true;
   }
-  if (IsWord(0, "SP")) {
+  if (IsCommandWord(0, "SP")) {
     stop_search_now = 1;
     return true;
   }
@@ -162,7 +160,7 @@ void PollInputDuringSearch(int ply) {
         PrintForClass(kShowGeneral, "ok.\n");
         break;
       }
-      if (IsWord(0, ".")) {
+      if (IsCommandWord(0, ".")) {
         PrintProgress(ctx, ply);
         if (xboard_mode) break;
         continue;
@@ -171,14 +169,14 @@ void PollInputDuringSearch(int ply) {
         PrintForClass(kShowGeneral, "White(%d): %s\n", game_move_number, input_line);
       else
         PrintForClass(kShowGeneral, "Black(%d): %s\n", game_move_number - 1, input_line);
-      if (IsWord(0, "mn")) {
+      if (IsCommandWord(0, "mn")) {
         if (command_word_count == 2 && IsNumber(command_words[1])) {
           game_move_number = ClampMoveNumber(std::strtol(command_words[1], nullptr, 10));
           PrintForClass(kShowGeneral, "move number set to %d\n", game_move_number);
         }
         continue;
       }
-      if (IsWord(0, "?")) {
+      if (IsCommandWord(0, "?")) {
         if (searching_own_move) {
           time_out_count = 1;
           stop_search_now = 1;

@@ -23,28 +23,51 @@ namespace {
 void* tt_block = nullptr;    // raw blocks, kept for freeing
 void* pawn_block = nullptr;
 
+// One table's memory: the raw block, the table on a 16-byte boundary inside it, and its
+// size as a count of entries, its log2 and the index mask.
 template <typename T>
-T* AlignTo16(void* block) {
-  uintptr_t address = (reinterpret_cast<uintptr_t>(block) + 15) & ~static_cast<uintptr_t>(15);
-  return reinterpret_cast<T*>(address);
+struct TableMemory {
+  void*& block;
+  T*& table;
+  int32_t& count;
+  int32_t& bits;
+  uint32_t& mask;
+};
+
+TableMemory<TranspositionBucket> TransTableMemory() {
+  return {tt_block, tt_table, tt_bucket_count, tt_bucket_bits, tt_index_mask};
+}
+TableMemory<PawnCacheEntry> PawnTableMemory() {
+  return {pawn_block, pawn_tt_table, pawn_tt_entry_count, pawn_tt_entry_bits, pawn_tt_index_mask};
 }
 
-void ReleaseTransTable() {
-  std::free(tt_block);
-  tt_block = nullptr;
-  tt_table = nullptr;
-  tt_bucket_count = 0;
-  tt_bucket_bits = 0;
-  tt_index_mask = 0;
+// Frees the table; it is then empty, with counts, bits and pointers 0.
+template <typename T>
+void ReleaseTable(const TableMemory<T>& m) {
+  std::free(m.block);
+  m.block = nullptr;
+  m.table = nullptr;
+  m.count = 0;
+  m.bits = 0;
+  m.mask = 0;
 }
 
-void ReleasePawnTable() {
-  std::free(pawn_block);
-  pawn_block = nullptr;
-  pawn_tt_table = nullptr;
-  pawn_tt_entry_count = 0;
-  pawn_tt_entry_bits = 0;
-  pawn_tt_index_mask = 0;
+// Reallocates the table with 2^bits entries, zero-filled when `zero_fill`; false (the
+// table empty) when the memory could not be had.
+template <typename T>
+bool AllocateTable(const TableMemory<T>& m, int bits, bool zero_fill) {
+  ReleaseTable(m);
+  if (bits < 0 || bits > 30) return false;
+  size_t count = size_t{1} << bits;
+  m.block = std::malloc(count * sizeof(T) + 15);
+  if (m.block == nullptr) return false;
+  uintptr_t address = (reinterpret_cast<uintptr_t>(m.block) + 15) & ~static_cast<uintptr_t>(15);
+  m.table = reinterpret_cast<T*>(address);
+  if (zero_fill) std::memset(static_cast<void*>(m.table), 0, count * sizeof(T));
+  m.count = static_cast<int32_t>(count);
+  m.bits = bits;
+  m.mask = static_cast<uint32_t>(count - 1);
+  return true;
 }
 
 inline void LockEntry(TranspositionEntry* e, uint64_t key) {
@@ -123,40 +146,17 @@ void ClearPawnTable() {
 
 }  // namespace
 
-bool AllocateTransTable(int bits) {
-  ReleaseTransTable();
-  if (bits < 0 || bits > 30) return false;
-  size_t count = size_t{1} << bits;
-  tt_block = std::malloc(count * sizeof(TranspositionBucket) + 15);
-  if (tt_block == nullptr) return false;
-  tt_table = AlignTo16<TranspositionBucket>(tt_block);
-  tt_bucket_count = static_cast<int32_t>(count);
-  tt_bucket_bits = bits;
-  tt_index_mask = static_cast<uint32_t>(count - 1);
-  return true;
-}
+bool AllocateTransTable(int bits) { return AllocateTable(TransTableMemory(), bits, false); }
 
-bool AllocatePawnTable(int bits) {
-  ReleasePawnTable();
-  if (bits < 0 || bits > 30) return false;
-  size_t count = size_t{1} << bits;
-  pawn_block = std::malloc(count * sizeof(PawnCacheEntry) + 15);
-  if (pawn_block == nullptr) return false;
-  pawn_tt_table = AlignTo16<PawnCacheEntry>(pawn_block);
-  std::memset(static_cast<void*>(pawn_tt_table), 0, count * sizeof(PawnCacheEntry));
-  pawn_tt_entry_count = static_cast<int32_t>(count);
-  pawn_tt_entry_bits = bits;
-  pawn_tt_index_mask = static_cast<uint32_t>(count - 1);
-  return true;
-}
+bool AllocatePawnTable(int bits) { return AllocateTable(PawnTableMemory(), bits, true); }
 
 void AllocateHashTables() {
   int tt_bits = tt_bucket_bits;
   int pawn_bits = pawn_tt_entry_bits;
   if (!AllocateTransTable(tt_bits) || !AllocatePawnTable(pawn_bits)) {
     PrintForClass(kShowGeneral, "malloc() failed, not enough memory.\n");
-    ReleaseTransTable();
-    ReleasePawnTable();
+    ReleaseTable(TransTableMemory());
+    ReleaseTable(PawnTableMemory());
   }
   WipeHashTables();
 }

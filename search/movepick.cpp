@@ -41,24 +41,6 @@ int KeyCaptures(SearchContext* ctx, PackedMove* first, PackedMove* last, int wtm
   return good;
 }
 
-// Insertion sort by key, largest first; a move never passes one of equal key.
-void SortByKey(SearchContext* ctx, PackedMove* first, PackedMove* last) {
-  int32_t* keys = ctx->order_keys;
-  int count = static_cast<int>(last - first);
-  for (int i = 1; i < count; i++) {
-    int32_t key = keys[i];
-    PackedMove move = first[i];
-    int j = i - 1;
-    while (j >= 0 && keys[j] < key) {
-      keys[j + 1] = keys[j];
-      first[j + 1] = first[j];
-      j--;
-    }
-    keys[j + 1] = key;
-    first[j + 1] = move;
-  }
-}
-
 inline int32_t* HistoryOf(SearchContext* ctx, int wtm) { return wtm ? ctx->white_history : ctx->black_history; }
 
 // The first entry with the largest history counter above 0, or null.
@@ -115,7 +97,7 @@ int SelectStagedMove(SearchContext* ctx, int ply, int wtm) {
       bool found = false;
       int good = KeyCaptures(ctx, first, last, wtm, table_move, &found);
       if (found) ctx->table_move[ply] = 0;  // handed out already, as a capture
-      SortByKey(ctx, first, last);
+      SortMovesByKey(first, ctx->order_keys, static_cast<int>(last - first));
       state->cursor = first;
       state->stage_count = good;
       state->phase = 3;
@@ -204,7 +186,7 @@ int SelectEvasionMove(SearchContext* ctx, int ply, int wtm) {
       PackedMove* last = ctx->list_marks[ply + 1];
       bool found = false;
       KeyCaptures(ctx, first, last, wtm, ctx->table_move[ply], &found);
-      SortByKey(ctx, first, last);
+      SortMovesByKey(first, ctx->order_keys, static_cast<int>(last - first));
       state->cursor = first;
       state->phase = 10;
       [[fallthrough]];

@@ -3,6 +3,8 @@
 // and the history and killer update after a cutoff.
 #pragma once
 
+#include <cstdint>
+
 #include "core/types.h"
 
 struct SearchContext;
@@ -15,6 +17,23 @@ int SelectEvasionMove(SearchContext* ctx, int ply, int wtm);
 // Records a quiet move that cut off: its history counter grows by depth squared
 // (saturating) and it becomes killer 1 of the ply.
 void UpdateHistoryAndKillers(SearchContext* ctx, int ply, int depth, int wtm, PackedMove move);
+
+// Sorts moves[0..count) by keys[0..count), the keys moving with their moves: largest key
+// first, moves of equal key in their old order (so any stable sort gives the same list).
+inline void SortMovesByKey(PackedMove* moves, int32_t* keys, int count) {
+  for (int i = 1; i < count; i++) {
+    const int32_t key = keys[i];
+    const PackedMove move = moves[i];
+    int j = i - 1;
+    while (j >= 0 && keys[j] < key) {
+      keys[j + 1] = keys[j];
+      moves[j + 1] = moves[j];
+      j--;
+    }
+    keys[j + 1] = key;
+    moves[j + 1] = move;
+  }
+}
 
 // Room a ply's list may need; a node whose list would reach the scratch area of the
 // move pool is not expanded.

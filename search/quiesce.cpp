@@ -1,7 +1,5 @@
 #include "search/quiesce.h"
 
-#include <utility>
-
 #include "core/context.h"
 #include "core/exchange.h"
 #include "core/game_state.h"
@@ -10,6 +8,7 @@
 #include "search/eval/evaluate.h"
 #include "search/eval/terms.h"
 #include "search/iterate.h"
+#include "search/movepick.h"
 #include "search/search.h"
 
 int SearchCaptures(SearchContext* ctx, int alpha, int beta, int wtm, int ply) {
@@ -61,19 +60,7 @@ int SearchCaptures(SearchContext* ctx, int alpha, int beta, int wtm, int ply) {
   }
   ctx->list_marks[ply + 1] = kept;
 
-  // Bubble sort, largest key first; equal keys keep their order.
-  const int count = static_cast<int>(kept - first);
-  for (int pass = count - 1; pass > 0; pass--) {
-    bool swapped = false;
-    for (int i = 0; i < pass; i++) {
-      if (keys[i] < keys[i + 1]) {
-        std::swap(keys[i], keys[i + 1]);
-        std::swap(first[i], first[i + 1]);
-        swapped = true;
-      }
-    }
-    if (!swapped) break;
-  }
+  SortMovesByKey(first, keys, static_cast<int>(kept - first));
 
   for (PackedMove* m = first; m < kept; m++) {
     ctx->move_at_ply[ply] = *m;

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <utility>
 
 #include "core/attacks.h"
 #include "core/clock.h"
@@ -100,17 +99,7 @@ void RankRootMoves(int wtm) {
     }
     RetractMove(ctx, 1, move, wtm);
   }
-  for (int pass = count - 1; pass > 0; pass--) {
-    bool swapped = false;
-    for (int i = 0; i < pass; i++) {
-      if (scores[i] < scores[i + 1]) {
-        std::swap(scores[i], scores[i + 1]);
-        std::swap(moves[i], moves[i + 1]);
-        swapped = true;
-      }
-    }
-    if (!swapped) break;
-  }
+  SortMovesByKey(moves, scores, count);
   while (count > 0 && scores[count - 1] <= -3000000) count--;
   root_move_count = count;
   if (count > 0 && scores[0] > 1000000) scores[0] -= 2000000;

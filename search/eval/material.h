@@ -24,11 +24,3 @@ int IsBareKingBoxedIn(const SearchContext* ctx, int wtm);
 // Which sides can still win (kWhiteCanWin | kBlackCanWin); reads the game's wtm for
 // the tempo of the rook-pawn rules.
 int ComputeWinnability(const BoardState* pos);
-
-// King distance: the larger of the file and the rank difference.
-inline int KingDistance(int a, int b) {
-  int files = FileOf(a) - FileOf(b), ranks = RankOf(a) - RankOf(b);
-  files = files < 0 ? -files : files;
-  ranks = ranks < 0 ? -ranks : ranks;
-  return files > ranks ? files : ranks;
-}

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr uint8_t FileBit(int file) { return static_cast<uint8_t>(0x80 >> file); }
 
 // Every square on ranks r..7, and on ranks 0..r.
 constexpr Bitboard RanksFrom(int r) { return r == 0 ? ~0ull : (1ull << (64 - 8 * r)) - 1; }
@@ -345,11 +344,6 @@ int ScorePawnStructure(SearchContext* ctx) {
 }
 
 namespace {
-
-int FileDistance(int a, int b) {
-  int d = FileOf(a) - FileOf(b);
-  return d < 0 ? -d : d;
-}
 
 // Passers of one side against the board: support, blockade, connected pairs.
 template <int kIsWhite>

@@ -11,14 +11,8 @@
 
 namespace {
 
-constexpr uint8_t FileBit(int file) { return static_cast<uint8_t>(0x80 >> file); }
 // Every square of the files in a file set (file f is bit 0x80 >> f).
 constexpr Bitboard FilesOf(uint8_t files) { return files * 0x0101010101010101ull; }
-
-int FileDistance(int a, int b) {
-  int d = FileOf(a) - FileOf(b);
-  return d < 0 ? -d : d;
-}
 
 template <int kIsWhite>
 struct PieceSide {

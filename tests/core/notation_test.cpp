@@ -5,8 +5,9 @@
 #include <string>
 
 #include "interface/cmd_settings.h"
-#include "support/test_positions.h"
 #include "search/ponder.h"
+#include "support/scoped_value.h"
+#include "support/test_positions.h"
 
 namespace {
 
@@ -97,11 +98,10 @@ TEST(Notation, PonderListSuppliesTheCandidates) {
   pondering_legal_moves[0] = PackMove(D2, D4, kPawn);
   pondering_legal_moves[1] = 0;
   pondering_legal_moves[2] = PackMove(G1, F3, kKnight);
-  pondering_legal_count = 3;
+  ScopedValue saved_list(pondering_legal_count, 3);
   EXPECT_EQ(ParseSanMove(search_context, "Nf3", 1, side, 1, 1), PackMove(G1, F3, kKnight));
   EXPECT_EQ(ParseSanMove(search_context, "e4", 1, side, 1, 1), 0u);
   EXPECT_EQ(ParseCoordinateMove(search_context, "d2d4", 1, side, 1, 1), PackMove(D2, D4, kPawn));
-  pondering_legal_count = 0;
 }
 
 TEST(Notation, FormatsShortestText) {
@@ -131,9 +131,10 @@ TEST(Notation, FormatsShortestText) {
     int side = SetTestPosition(c.fen);
     const BoardState before = search_context->current_board;
     EXPECT_STREQ(FormatMoveText(search_context, c.move, 1, side), c.text) << c.fen;
-    long_algebraic_output = 1;
-    EXPECT_STREQ(FormatMoveText(search_context, c.move, 1, side), c.long_text) << c.fen;
-    long_algebraic_output = 0;
+    {
+      ScopedValue long_form(long_algebraic_output, 1);
+      EXPECT_STREQ(FormatMoveText(search_context, c.move, 1, side), c.long_text) << c.fen;
+    }
     EXPECT_EQ(std::memcmp(&before, &search_context->current_board, sizeof before), 0);
     if (c.move) {
       EXPECT_EQ(ParseSanMove(search_context, c.text, 1, side, 1, 0), c.move) << c.text;

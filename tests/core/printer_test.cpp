@@ -6,6 +6,7 @@
 #include <string>
 
 #include "search/timecontrol.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -31,7 +32,9 @@ TEST(Printer, MaskAndLogRules) {
       {kShowGeneral, 50, 6001, true, true},    // more than 60 s left is not a fast game
       {kShowGeneral, 100, 3000, true, true},   // a one-second target is not a fast game
   };
-  int saved_mask = display_class_mask, saved_target = move_time_target, saved_left = engine_time_left;
+  ScopedValue keep_mask(display_class_mask);
+  ScopedValue keep_target(move_time_target);
+  ScopedValue keep_left(engine_time_left);
   EXPECT_EQ(display_class_mask, 3327);
   for (const auto& c : cases) {
     FILE* log = std::tmpfile();
@@ -46,7 +49,4 @@ TEST(Printer, MaskAndLogRules) {
     log_stream = nullptr;
     std::fclose(log);
   }
-  display_class_mask = saved_mask;
-  move_time_target = saved_target;
-  engine_time_left = saved_left;
 }

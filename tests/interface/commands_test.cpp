@@ -9,6 +9,7 @@
 #include "interface/commands.h"
 #include "interface/input.h"
 #include "search/status.h"
+#include "support/scoped_value.h"
 #include "support/test_support.h"
 
 namespace {
@@ -58,24 +59,26 @@ TEST(CommandTable, EmptyLinesAndCommentsAreDoneAndUnknownWordsAreNotCommands) {
 
 TEST(CommandTable, BusyEngineRefusesOrAbortsByRow) {
   EnsureEngineInitialised();
-  searching_own_move = 1;
-  EXPECT_EQ(RunLine("hash 16"), kCommandRefused);
-  EXPECT_EQ(RunLine("perft 3"), kCommandRefused);
-  EXPECT_EQ(RunLine("time 100"), kCommandRefused);
-  EXPECT_EQ(RunLine("new"), kAbortSearch);
-  EXPECT_EQ(RunLine("force"), kAbortSearch);
-  searching_own_move = 0;
-  ponder_search_active = 1;
+  {
+    ScopedValue searching(searching_own_move, 1);
+    EXPECT_EQ(RunLine("hash 16"), kCommandRefused);
+    EXPECT_EQ(RunLine("perft 3"), kCommandRefused);
+    EXPECT_EQ(RunLine("time 100"), kCommandRefused);
+    EXPECT_EQ(RunLine("new"), kAbortSearch);
+    EXPECT_EQ(RunLine("force"), kAbortSearch);
+  }
+  ScopedValue pondering(ponder_search_active, 1);
   EXPECT_EQ(RunLine("store 1"), kCommandRefused);
   EXPECT_EQ(RunLine("noise 100000"), kCommandDone);
-  ponder_search_active = 0;
 }
 
 TEST(CommandTable, ShellEscapeRunsOnlyOutsideFrontEndModes) {
   EnsureEngineInitialised();
   std::string dir = MakeTempDir();
   std::string marker = dir + "/ran";
-  xboard_mode = 1;
+  ScopedValue keep_xboard(xboard_mode, 1);
+  ScopedValue keep_ics(ics_mode);
+  ScopedValue keep_loading(personality_loading);
   EXPECT_EQ(RunLine("!touch " + marker), kCommandDone);
   EXPECT_NE(access(marker.c_str(), F_OK), 0);
   xboard_mode = 0;

@@ -6,6 +6,7 @@
 #include "core/board.h"
 #include "core/printer.h"
 #include "interface/game.h"
+#include "support/scoped_value.h"
 
 #include "interface/cmd_settings.h"
 #include "interface/display.h"
@@ -57,12 +58,11 @@ TEST(TermTable, RowLengthFollowsTheCount) {
 }
 
 TEST(ColourSwitches, ReturnEmptyTextAndStayQuietWhenOff) {
-  console_colours_enabled = 0;
+  ScopedValue off(console_colours_enabled, 0);
   testing::internal::CaptureStdout();
   EXPECT_STREQ(SetHighlightTextColour(), "");
   EXPECT_STREQ(SetNormalTextColour(), "");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  console_colours_enabled = 1;
 }
 
 TEST(VariationText, MovesWithOrWithoutNumbersAndThePositionKept) {
@@ -76,16 +76,14 @@ TEST(VariationText, MovesWithOrWithoutNumbersAndThePositionKept) {
   line.moves[2] = PackMove(E7, E5, kPawn);
   line.moves[3] = PackMove(G1, F3, kKnight);
   line.pathl = 3;
-  int mask = display_class_mask;
-  int number = game_move_number;
-  display_class_mask = mask & ~kShowMoveNumbers;
+  const int mask = display_class_mask;
+  ScopedValue keep_mask(display_class_mask, mask & ~kShowMoveNumbers);
+  ScopedValue keep_number(game_move_number);
   EXPECT_STREQ(FormatVariationText(search_context, 1, line), " e4 e5 Nf3");
   display_class_mask = mask | kShowMoveNumbers;
   game_move_number = 23;
   EXPECT_STREQ(FormatVariationText(search_context, 1, line), " 23. e4 e5 24. Nf3");
   line.pathl = 0;
   EXPECT_STREQ(FormatVariationText(search_context, 0, line), " 23. ...");
-  display_class_mask = mask;
-  game_move_number = number;
   EXPECT_EQ(std::memcmp(&before, &search_context->current_board, sizeof before), 0);
 }

@@ -15,6 +15,7 @@
 #include "interface/startup.h"
 #include "search/iterate.h"
 #include "search/timecontrol.h"
+#include "support/engine_fixture.h"
 #include "support/test_support.h"
 
 namespace {
@@ -52,22 +53,12 @@ TEST(SignedByteSettings, AreClampedNotWrapped) {
 }
 
 // A game record in a temporary file for the duration of a test.
-struct RecordFixture : testing::Test {
-  FILE* saved = nullptr;
-  void SetUp() override {
-    EnsureEngineInitialised();
-    saved = game_record_file;
-    game_record_file = std::tmpfile();
-    start_fen[0] = '\0';
-    wtm = 1;
-    game_move_number = 1;
-  }
-  void TearDown() override {
-    std::fclose(game_record_file);
-    game_record_file = saved;
-    wtm = 1;
-    game_move_number = 1;
-  }
+struct RecordFixture : EngineFixture {
+  ScopedValue<FILE*> keep_record{game_record_file, std::tmpfile()};
+  ScopedValue<int> keep_side{wtm, 1};
+  ScopedValue<int> keep_number{game_move_number, 1};
+  void SetUp() override { start_fen[0] = '\0'; }
+  void TearDown() override { std::fclose(game_record_file); }
   std::string FileText() {
     std::string text;
     std::fseek(game_record_file, 0, SEEK_SET);
@@ -142,38 +133,22 @@ TEST_F(RecordFixture, ReplayStopsAtTheCurrentMove) {
 namespace {
 
 // The resignation and draw-offer state, saved and restored around each test.
-struct VerdictFixture : testing::Test {
-  int saved_increment = 0, saved_opponent = 0, saved_side = 0, saved_moves = 0;
-  int8_t saved_threshold = 0, saved_count = 0, saved_draw_count = 0;
+struct VerdictFixture : EngineFixture {
+  ScopedValue<int> keep_increment{time_increment, 0};
+  ScopedValue<int> keep_opponent{opponent_time_left, 180000};
+  ScopedValue<int> keep_side{engine_side, 1};
+  ScopedValue<int> keep_moves{moves_since_book, 0};
+  ScopedValue<int8_t> keep_threshold{resign_threshold, 9};
+  ScopedValue<int8_t> keep_count{resign_count, 3};
+  ScopedValue<int8_t> keep_draw_count{draw_count};
   void SetUp() override {
-    EnsureEngineInitialised();
     start_fen[0] = '\0';
     SetUpStartPosition(&search_context->ply_state[0]);
-    saved_increment = time_increment;
-    saved_opponent = opponent_time_left;
-    saved_side = engine_side;
-    saved_moves = moves_since_book;
-    saved_threshold = resign_threshold;
-    saved_count = resign_count;
-    saved_draw_count = draw_count;
-    time_increment = 0;
-    opponent_time_left = 180000;
-    engine_side = 1;
-    moves_since_book = 0;
-    resign_threshold = 9;
-    resign_count = 3;
     resign_counter = 0;
     draw_counter = 0;
     side_draw_score[0] = side_draw_score[1] = 0;
   }
   void TearDown() override {
-    time_increment = saved_increment;
-    opponent_time_left = saved_opponent;
-    engine_side = saved_side;
-    moves_since_book = saved_moves;
-    resign_threshold = saved_threshold;
-    resign_count = saved_count;
-    draw_count = saved_draw_count;
     resign_counter = 0;
     draw_counter = 0;
     game_is_over = 0;
@@ -246,21 +221,15 @@ TEST_F(VerdictFixture, OffersADrawAfterTheCountOfDrawishSearches) {
 namespace {
 
 // A new game in a log directory of its own, with the files and settings put back afterwards.
-struct NewGameFixture : testing::Test {
+struct NewGameFixture : EngineFixture {
+  // The test's own files only: a new game must not close the process's.
+  ScopedValue<FILE*> keep_log{log_stream, nullptr};
+  ScopedValue<FILE*> keep_record{game_record_file, nullptr};
+  ScopedValue<int> keep_number{log_number};
   char saved_logpath[kPathSize] = "";
-  FILE* saved_log = nullptr;
-  FILE* saved_record = nullptr;
-  int saved_number = 0;
   std::string dir;
   void SetUp() override {
-    EnsureEngineInitialised();
     std::snprintf(saved_logpath, sizeof saved_logpath, "%s", logpath);
-    saved_log = log_stream;
-    saved_record = game_record_file;
-    saved_number = log_number;
-    // The test's own files only: a new game must not close the process's.
-    log_stream = nullptr;
-    game_record_file = nullptr;
     game_has_moves = 0;
     dir = MakeTempDir();
     SetPathSetting(logpath, dir.c_str());
@@ -268,9 +237,6 @@ struct NewGameFixture : testing::Test {
   void TearDown() override {
     if (log_stream) std::fclose(log_stream);
     if (game_record_file) std::fclose(game_record_file);
-    log_stream = saved_log;
-    game_record_file = saved_record;
-    log_number = saved_number;
     SetPathSetting(logpath, saved_logpath);
     game_has_moves = 0;
   }

@@ -16,6 +16,7 @@
 #include "search/iterate.h"
 #include "search/status.h"
 #include "search/timecontrol.h"
+#include "support/scoped_value.h"
 #include "support/test_support.h"
 
 namespace {
@@ -47,6 +48,8 @@ TEST(ProtocolCommands, RatingSetsTheDrawScoreByTheRatingDifference) {
       {"rating 2200 2100", 0, 2200, 2100, -20}, {"rating 2400 2100", 0, 2400, 2100, -30},
       {"rating 2600 2100", 0, 2600, 2100, -50}, {"rating 2600 2100", 1, 2600, 2100, 1},
   };
+  ScopedValue keep_computer(opponent_is_computer);
+  ScopedValue keep_drawscore(drawscore_value);
   for (const auto& c : cases) {
     opponent_is_computer = c.computer;
     RunLine(c.line);
@@ -54,14 +57,14 @@ TEST(ProtocolCommands, RatingSetsTheDrawScoreByTheRatingDifference) {
     EXPECT_EQ(opponent_rating, c.opponent) << c.line;
     EXPECT_EQ(drawscore_value, c.drawscore) << c.line << " computer " << c.computer;
   }
-  opponent_is_computer = 0;
-  drawscore_value = 1;
   EXPECT_EQ(OutputOf("rating 2400"), "usage:  rating <tavrok> <opponent>\n");
   EXPECT_EQ(own_rating, 2600);
 }
 
 TEST(ProtocolCommands, ServerLevelsAndChannel) {
   EnsureEngineInitialised();
+  ScopedValue keep_level(kibitz_level);
+  ScopedValue keep_channel(ics_channel);
   RunLine("whisper 2");
   EXPECT_EQ(kibitz_level, 18);
   RunLine("kibitz 3");
@@ -69,7 +72,6 @@ TEST(ProtocolCommands, ServerLevelsAndChannel) {
   EXPECT_EQ(OutputOf("kibitz"), "usage:  kibitz <level>\n");
   EXPECT_EQ(OutputOf("whisper"), "usage:  whisper <level>\n");
   EXPECT_EQ(kibitz_level, 3);
-  kibitz_level = 0;
 
   // The title keeps its slashes (the line is split again without them) and loses '*'.
   RunLine("channel 101 *tav/rok*");
@@ -79,12 +81,11 @@ TEST(ProtocolCommands, ServerLevelsAndChannel) {
   EXPECT_EQ(ics_channel, 101);
   EXPECT_STREQ(ics_channel_title, "");
   EXPECT_EQ(OutputOf("channel"), "usage:  channel <n> [title]\n");
-  ics_channel = 0;
 }
 
 TEST(ProtocolCommands, WordsAcceptedOnlyUnderAFrontEnd) {
   EnsureEngineInitialised();
-  xboard_mode = 0;
+  ScopedValue keep_xboard(xboard_mode, 0);
   for (const char* word : {"random", "beep", "bogus", "."}) EXPECT_EQ(RunLine(word), kNotACommand) << word;
   xboard_mode = 1;
   for (const char* word : {"random", "beep", "bogus", "eot", "accepted san", "?"})
@@ -92,13 +93,11 @@ TEST(ProtocolCommands, WordsAcceptedOnlyUnderAFrontEnd) {
   int result = 0;
   EXPECT_EQ(OutputOf(".", &result), "stat01: 0 0 0 0 0\n");
   EXPECT_EQ(result, kCommandDone);
-  xboard_mode = 0;
 }
 
 TEST(ProtocolCommands, EveryPingIsAnsweredInArrivalOrder) {
   EnsureEngineInitialised();
-  const int mask = display_class_mask;
-  display_class_mask = 3904;  // as in xboard mode: the pong lines show
+  ScopedValue shown(display_class_mask, 3904);  // as in xboard mode: the pong lines show
   RunLine("ping 0");
   RunLine("ping 12345678901");
   RunLine("ping 7");
@@ -110,11 +109,11 @@ TEST(ProtocolCommands, EveryPingIsAnsweredInArrivalOrder) {
   EXPECT_EQ(ping_pending, 0);
 
   // While pondering the answer comes at once.
-  ponder_search_active = 1;
-  EXPECT_EQ(OutputOf("ping 9"), "pong 9\n");
-  ponder_search_active = 0;
+  {
+    ScopedValue pondering(ponder_search_active, 1);
+    EXPECT_EQ(OutputOf("ping 9"), "pong 9\n");
+  }
   EXPECT_EQ(ping_pending, 0);
-  display_class_mask = mask;
 }
 
 TEST(ProtocolCommands, VariantNocastleClearsCastlingWithoutThinking) {
@@ -137,8 +136,7 @@ TEST(ProtocolCommands, VariantNocastleClearsCastlingWithoutThinking) {
 
 TEST(ProtocolCommands, ProtocolVersionAndRejectedFeatures) {
   EnsureEngineInitialised();
-  const int mask = display_class_mask;
-  display_class_mask = 3904;
+  ScopedValue shown(display_class_mask, 3904);
   protover_2 = 0;
   EXPECT_EQ(OutputOf("protover 1"), "");
   EXPECT_EQ(protover_2, 0);
@@ -153,16 +151,15 @@ TEST(ProtocolCommands, ProtocolVersionAndRejectedFeatures) {
             "feature done=1\n");
   EXPECT_EQ(protover_2, 1);
   EXPECT_EQ(OutputOf("rejected usermove"), "ERROR.  feature usermove rejected by xboard\n");
-  display_class_mask = mask;
 }
 
 TEST(ProtocolCommands, ComputerOpponentSettings) {
   EnsureEngineInitialised();
-  opponent_is_computer = 0;
-  accept_draw_offers = 0;
-  book_width = 5;
-  resign_threshold = 4;
-  time_usage_adjust = 10;
+  ScopedValue keep_computer(opponent_is_computer, 0);
+  ScopedValue keep_accept(accept_draw_offers, 0);
+  ScopedValue keep_width(book_width, 5);
+  ScopedValue keep_threshold(resign_threshold, 4);
+  ScopedValue keep_usage(time_usage_adjust, 10);
   RunLine("computer");
   EXPECT_EQ(opponent_is_computer, 1);
   EXPECT_EQ(accept_draw_offers, 1);
@@ -170,21 +167,19 @@ TEST(ProtocolCommands, ComputerOpponentSettings) {
   EXPECT_EQ(resign_threshold, 9);
   EXPECT_EQ(time_usage_adjust, 0);
   EXPECT_EQ(active_starter_book, bookc_bin_file ? bookc_bin_file : books_bin_file);
-  opponent_is_computer = 0;
-  accept_draw_offers = 0;
-  book_width = 5;
 }
 
 TEST(ProtocolCommands, NameGivesTheOpponentTheSideToMove) {
   EnsureEngineInitialised();
-  const int side = wtm;
-  for (int to_move : {1, 0}) {
-    wtm = to_move;
-    EXPECT_EQ(OutputOf("name Phalanx"), "Tavrok 30.0 vs Phalanx\ntellicsnoalias kibitz Hello from Tavrok v30.0!\n");
-    EXPECT_STREQ(to_move ? pgn_tags.white_player_name : pgn_tags.black_player_name, "Phalanx");
-    EXPECT_STREQ(to_move ? pgn_tags.black_player_name : pgn_tags.white_player_name, "Tavrok 30.0");
+  {
+    ScopedValue keep_side(wtm);
+    for (int to_move : {1, 0}) {
+      wtm = to_move;
+      EXPECT_EQ(OutputOf("name Phalanx"), "Tavrok 30.0 vs Phalanx\ntellicsnoalias kibitz Hello from Tavrok v30.0!\n");
+      EXPECT_STREQ(to_move ? pgn_tags.white_player_name : pgn_tags.black_player_name, "Phalanx");
+      EXPECT_STREQ(to_move ? pgn_tags.black_player_name : pgn_tags.white_player_name, "Tavrok 30.0");
+    }
   }
-  wtm = side;
   EXPECT_EQ(OutputOf("name"), "usage:  name <name>\n");
   // A name longer than the tag field is cut, never written past it.
   std::string long_name(100, 'x');

@@ -3,24 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "core/context.h"
+#include "support/engine_fixture.h"
 #include "support/test_support.h"
 
 namespace {
 
 // Works on the shared context with a chosen key; restores the key and table afterwards.
-class HashTableTest : public ::testing::Test {
+class HashTableTest : public EngineFixture {
  protected:
   void SetUp() override {
-    EnsureEngineInitialised();
-    ctx = search_context;
-    saved_key = ctx->current_board.hash_key;
     WipeHashTables();
     hash_age = 1;
   }
-  void TearDown() override {
-    ctx->current_board.hash_key = saved_key;
-    WipeHashTables();
-  }
+  void TearDown() override { WipeHashTables(); }
   // Stores with White to move at `key`; the move stored for a lower bound is move_at_ply.
   void Store(uint64_t key, int ply, int depth, int type, int value, PackedMove move = 0, int threat = 0) {
     ctx->current_board.hash_key = key;
@@ -35,8 +30,8 @@ class HashTableTest : public ::testing::Test {
   }
   TranspositionBucket& BucketOf(uint64_t key) { return tt_table[static_cast<uint32_t>(key) & tt_index_mask]; }
 
-  SearchContext* ctx = nullptr;
-  uint64_t saved_key = 0;
+  SearchContext* ctx = search_context;
+  ScopedValue<uint64_t> keep_key{search_context->current_board.hash_key};
 };
 
 const PackedMove kE2E4 = PackMove(E2, E4, kPawn);

@@ -7,6 +7,7 @@
 
 #include "core/context.h"
 #include "interface/cmd_protocol.h"
+#include "support/scoped_value.h"
 #include "support/test_support.h"
 
 namespace {
@@ -19,8 +20,8 @@ std::string Send(int kind, int wtm, int depth, unsigned time, int score, uint64_
 
 TEST(ThinkingOutput, FrontEndAndServerLines) {
   EnsureEngineInitialised();
-  show_thinking = 1;
-  kibitz_level = 0;
+  ScopedValue keep_thinking(show_thinking, 1);
+  ScopedValue keep_level(kibitz_level, 0);
   // With no kibitz level only the front-end line is written; the score is White's view.
   EXPECT_EQ(Send(5, 0, 7, 1234, 35, 987654, 0, "e4 e5"), "\t 7    -35    1234 987654 e4 e5\n");
   EXPECT_EQ(Send(1, 1, 7, 1234, 35, 987654, 0, "e4"), "");
@@ -36,7 +37,6 @@ TEST(ThinkingOutput, FrontEndAndServerLines) {
   EXPECT_EQ(Send(1, 1, 0, 0, 3, 0, 0, ""), "kibitz mate in 3 moves.\n\n");
   kibitz_level = 2 | 16;  // the whisper flag
   EXPECT_EQ(Send(1, 1, 0, 0, -2, 0, 0, ""), "whisper mated in 2 moves.\n\n");
-  kibitz_level = 0;
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ bool AnyLineMatches(const std::vector<std::string>& lines, const char* pattern) 
 
 TEST(ThinkingOutput, SearchLines) {
   SetUpTestPosition("6k1/5ppp/8/8/8/8/8/R5K1 w - -");
-  noise_threshold = 0;
+  ScopedValue all_lines(noise_threshold, 0);
   testing::internal::CaptureStdout();
   SearchToDepth(1);
   std::vector<std::string> lines = OutputLines(testing::internal::GetCapturedStdout());
@@ -89,17 +89,13 @@ TEST(ThinkingOutput, SearchLines) {
   WipeHashTables();
   saved_line = VariationLine{};
   saved_line.found_depth = 2;
-  previous_search_score = -500;
-  depth_limit = 3;
-  fixed_move_time = 100000000;
+  ScopedValue keep_score(previous_search_score, -500);
+  ScopedValue limit(depth_limit, 3);
+  ScopedValue no_time_limit(fixed_move_time, 100000000);
   ctx->ply_state[1] = ctx->ply_state[0];
   testing::internal::CaptureStdout();
   RunDeepeningLoop(1, 1, 0);
   lines = OutputLines(testing::internal::GetCapturedStdout());
-  depth_limit = 0;
-  fixed_move_time = 0;
-  previous_search_score = 0;
-  noise_threshold = 100000;
   EXPECT_TRUE(AnyLineMatches(lines, R"(^                3     0\.\d\d     \+1   1\. \S+!!$)"));
 }
 

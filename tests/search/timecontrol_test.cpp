@@ -10,6 +10,7 @@
 #include "search/ponder.h"
 #include "search/root.h"
 #include "search/status.h"
+#include "support/scoped_value.h"
 #include "support/test_support.h"
 
 namespace {
@@ -220,13 +221,13 @@ TEST(StopTest, AnswersByTimeScoreAndPlace) {
   ponder_search_active = 0;
   ResetClocks();
   // The node limit stops even a ponder search; a single legal move stops after iteration 4.
-  node_limit = 1000;
-  ctx->nodes = 1001;
-  current_iteration = 1;
-  ponder_search_active = 1;
-  EXPECT_EQ(IsTimeToStop(ctx, 0), 1);
-  ponder_search_active = 0;
-  node_limit = 0;
+  {
+    ScopedValue limit(node_limit, 1000);
+    ScopedValue pondering(ponder_search_active, 1);
+    ctx->nodes = 1001;
+    current_iteration = 1;
+    EXPECT_EQ(IsTimeToStop(ctx, 0), 1);
+  }
   root_move_count = 1;
   EXPECT_EQ(IsTimeToStop(ctx, 0), 0);
   current_iteration = 5;

@@ -14,6 +14,7 @@
 #include "core/printer.h"
 #include "interface/input.h"
 #include "interface/startup.h"
+#include "support/scoped_value.h"
 
 void EnsureEngineInitialised() {
   static bool done = false;
@@ -26,10 +27,8 @@ void EnsureEngineInitialised() {
   AllocateSearchContext();
   AllocateCommandWords();
   // The start-up reports (missing book files) are no part of any unit test's output.
-  int shown = display_class_mask;
-  display_class_mask = 0;
+  ScopedValue silent(display_class_mask, 0);
   InitEngine(0);
-  display_class_mask = shown;
 }
 
 std::string MakeTempDir() {

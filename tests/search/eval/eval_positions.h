@@ -9,6 +9,7 @@
 #include "search/eval/king.h"
 #include "search/iterate.h"
 #include "search/status.h"
+#include "support/scoped_value.h"
 #include "support/test_positions.h"
 
 // Returns the side to move (1 White).
@@ -23,8 +24,7 @@ inline int SetUpEvalRoot(const std::string& fen) {
   int side = SetUpEvalPosition(fen);
   search_root_side = side;
   side_draw_score[0] = side_draw_score[1] = 0;
-  in_test_run = 1;
+  ScopedValue test_run(in_test_run, 1);
   PrepareSearchTables(search_context, side);
-  in_test_run = 0;
   return side;
 }

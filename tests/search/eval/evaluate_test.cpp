@@ -17,6 +17,7 @@
 #include "search/eval/terms.h"
 #include "search/iterate.h"
 #include "search/status.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -136,9 +137,10 @@ bool EvaluateBoard(const int8_t* board, int side, int* score) {
   wtm = side;
   search_root_side = side;
   side_draw_score[0] = side_draw_score[1] = 0;
-  in_test_run = 1;
-  PrepareSearchTables(ctx, side);
-  in_test_run = 0;
+  {
+    ScopedValue test_run(in_test_run, 1);
+    PrepareSearchTables(ctx, side);
+  }
   *score = ScorePosition(ctx, 1, side, -kWide, kWide);
   return true;
 }

@@ -18,6 +18,7 @@
 #include "search/eval/terms.h"
 #include "search/iterate.h"
 #include "search/status.h"
+#include "support/scoped_value.h"
 
 namespace {
 
@@ -113,9 +114,10 @@ TEST(PawnStructure, RacesAndConnectedPassers) {
 
 TEST(PawnStructure, CacheFollowsSettingsTheKeyDoesNotCover) {
   const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
-  const int saved_asymmetry = asymmetry_enabled, saved_computer = opponent_is_computer;
+  ScopedValue keep_asymmetry(asymmetry_enabled);
+  ScopedValue keep_computer(opponent_is_computer);
   SetUpEvalPosition(start);
-  in_test_run = 1;  // no clearing messages, as in a test suite
+  ScopedValue test_run(in_test_run, 1);  // no clearing messages, as in a test suite
   struct Step {
     int root_side, asymmetry, computer, score;
   };
@@ -130,9 +132,6 @@ TEST(PawnStructure, CacheFollowsSettingsTheKeyDoesNotCover) {
     PrepareSearchTables(search_context, s.root_side);
     EXPECT_EQ(ScorePawnStructure(search_context), s.score);
   }
-  in_test_run = 0;
-  asymmetry_enabled = saved_asymmetry;
-  opponent_is_computer = saved_computer;
 }
 
 TEST(PawnStructure, CacheFollowsChangedWeights) {
