@@ -51,19 +51,19 @@ struct VariationLine {
 };
 
 struct SearchContext {
-  BoardState current_board;  // the searched position; between searches the game position
-  uint64_t ply_key_stack[67];  // hash_key before the move at each ply
+  BoardState current_board;           // the searched position; between searches the game position
+  uint64_t ply_key_stack[67];         // hash_key before the move at each ply
   uint64_t seen_keys[kSeenKeysSize];  // repetition list
-  Bitboard pawn_union;  // evaluator scratch: pawns of both colours
+  Bitboard pawn_union;                // evaluator scratch: pawns of both colours
   uint64_t nodes;
   uint64_t ply_pawn_key_stack[67];  // pawn_hash_key before the move at each ply
-  PawnCacheEntry pawn_entry;  // copy of the current structure's pawn entry; key 0 invalid
-  PlyState ply_state[67];  // 0 game position, 1 search root, 65 scratch, 66 its child
+  PawnCacheEntry pawn_entry;        // copy of the current structure's pawn entry; key 0 invalid
+  PlyState ply_state[67];           // 0 game position, 1 search root, 65 scratch, 66 its child
   MovePickState next_status[65];
   VariationLine ply_lines[65];  // entry 0: best root line so far
-  int32_t seen_keys_top;  // newest game entry of seen_keys; -1 when empty
+  int32_t seen_keys_top;        // newest game entry of seen_keys; -1 when empty
   PackedMove move_at_ply[65];
-  PackedMove table_move[64];  // transposition-table move per ply; 0 none
+  PackedMove table_move[64];   // transposition-table move per ply; 0 none
   PackedMove* list_marks[66];  // moves of ply p lie from list_marks[p] to list_marks[p + 1]
   int32_t nodes_to_clock_check;
   uint32_t cutoffs;
@@ -72,7 +72,7 @@ struct SearchContext {
   int32_t tb_probes, tb_hits;
   int32_t ext_chk, ext_cap, ext_pp, ext_1rep, ext_mate;
   PackedMove killer_pair[65][2];  // newest first
-  int32_t white_history[4096];  // by from and to (low 12 bits of the move)
+  int32_t white_history[4096];    // by from and to (low 12 bits of the move)
   int32_t black_history[4096];
   PackedMove move_pool[kMovePoolSize];
   int32_t order_keys[256];  // sort values parallel to the current ply's list segment

@@ -39,6 +39,6 @@ void PrintBitboardPair(Bitboard first, Bitboard second) {
 }
 
 void PrintMoveFields(const char* label, PackedMove move) {
-  PrintForClass(kShowAlways, "%s  piece=%d, from=%d, to=%d, captured=%d, promote=%d\n", label, MovePiece(move),
-                MoveFrom(move), MoveTo(move), MoveCaptured(move), MovePromote(move));
+  PrintForClass(kShowAlways, "%s  piece=%d, from=%d, to=%d, captured=%d, promote=%d\n", label,
+                MovePiece(move), MoveFrom(move), MoveTo(move), MoveCaptured(move), MovePromote(move));
 }

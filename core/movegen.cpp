@@ -7,6 +7,7 @@
 #include "core/board.h"
 #include "core/context.h"
 #include "core/masks.h"
+#include "core/side.h"
 
 namespace {
 
@@ -47,62 +48,35 @@ inline PackedMove* EmitQuiet(PackedMove* list, int from, int piece, Bitboard tar
   return list;
 }
 
-// Pawn geometry of a side: shifts of a set by one step, and the step in squares.
-template <bool W>
-struct PawnGeometry {
-  static constexpr int kForward = W ? 8 : -8;
-  static constexpr int kTowardA = W ? 7 : -9;  // capture toward the a-file
-  static constexpr int kTowardH = W ? 9 : -7;  // capture toward the h-file
-  static Bitboard Shift(Bitboard set, int step) { return step > 0 ? set >> step : set << -step; }
-  static Bitboard Forward(Bitboard set) { return Shift(set, kForward); }
-  static Bitboard CaptureA(Bitboard pawns) { return Shift(pawns & not_file_a, kTowardA); }
-  static Bitboard CaptureH(Bitboard pawns) { return Shift(pawns & not_file_h, kTowardH); }
-  static Bitboard LastRank() { return rank_squares[W ? 7 : 0]; }
-  static Bitboard ThirdRank() { return rank_squares[W ? 2 : 5]; }
-};
-
-struct SideSets {
-  Bitboard own, enemy, pawns, knights, bishops, rooks, queens, enemy_pawns;
-  int king;
-};
-
-template <bool W>
-inline SideSets Sets(const BoardState& b) {
-  if constexpr (W)
-    return {b.white_occupancy, b.black_occupancy, b.w_pawn, b.w_knight, b.w_bishop, b.w_rook, b.w_queen, b.b_pawn,
-            b.white_king};
-  else
-    return {b.black_occupancy, b.white_occupancy, b.b_pawn, b.b_knight, b.b_bishop, b.b_rook, b.b_queen, b.w_pawn,
-            b.black_king};
-}
-
 // Knights, bishops, rooks, queens and king to the squares of `mask` (captures when
 // `capture`, empty squares otherwise).
 template <bool W, bool capture>
-inline PackedMove* EmitPieceMoves(PackedMove* list, const BoardState& b, const SideSets& s, Bitboard mask) {
+inline PackedMove* EmitPieceMoves(PackedMove* list, const BoardState& b, Bitboard mask) {
+  using S = Side<W>;
   auto emit = [&](int from, int piece, Bitboard targets) {
     if constexpr (capture)
       list = EmitCaptures<W>(list, b, from, piece, targets & mask);
     else
       list = EmitQuiet<W>(list, from, piece, targets & mask);
   };
-  for (Bitboard set = s.knights; set;) {
+  for (Bitboard set = S::Knights(b); set;) {
     int from = PopNext<W>(set);
     emit(from, kKnight, knight_reach[from]);
   }
-  for (Bitboard set = s.bishops; set;) {
+  for (Bitboard set = S::Bishops(b); set;) {
     int from = PopNext<W>(set);
     emit(from, kBishop, BishopAttacks(&b, from));
   }
-  for (Bitboard set = s.rooks; set;) {
+  for (Bitboard set = S::Rooks(b); set;) {
     int from = PopNext<W>(set);
     emit(from, kRook, RookAttacks(&b, from));
   }
-  for (Bitboard set = s.queens; set;) {
+  for (Bitboard set = S::Queens(b); set;) {
     int from = PopNext<W>(set);
     emit(from, kQueen, QueenAttacks(&b, from));
   }
-  emit(s.king, kKing, king_reach[s.king]);
+  const int king = S::King(b);
+  emit(king, kKing, king_reach[king]);
   return list;
 }
 
@@ -111,7 +85,7 @@ inline PackedMove* EmitPieceMoves(PackedMove* list, const BoardState& b, const S
 template <bool W>
 inline PackedMove* EmitPawnMoves(PackedMove* list, const BoardState& b, Bitboard targets, int step, bool capture,
                                  const int* promotions, int promotion_count) {
-  const Bitboard last = PawnGeometry<W>::LastRank();
+  const Bitboard last = Side<W>::RankSquares(7);
   while (targets) {
     int to = PopNext<W>(targets);
     PackedMove base = static_cast<PackedMove>((to - step) | to << 6 | kPawn << 12);
@@ -134,25 +108,26 @@ inline Bitboard EnPassantBit(const PlyState& state) { return state.ep_square ? s
 template <bool W>
 PackedMove* Captures(SearchContext* ctx, int ply, PackedMove* list) {
   const BoardState& b = ctx->current_board;
-  using G = PawnGeometry<W>;
-  const SideSets s = Sets<W>(b);
-  list = EmitPieceMoves<W, true>(list, b, s, s.enemy);
-  const Bitboard empty = ~(s.own | s.enemy);
-  const Bitboard last = G::LastRank();
-  list = EmitPawnMoves<W>(list, b, G::Forward(s.pawns) & empty & last, G::kForward, false, kQueenOnly, 1);
-  const Bitboard targets = s.enemy | EnPassantBit(ctx->ply_state[ply]);
-  list = EmitPawnMoves<W>(list, b, G::CaptureA(s.pawns) & targets, G::kTowardA, true, kQueenOnly, 1);
-  list = EmitPawnMoves<W>(list, b, G::CaptureH(s.pawns) & targets, G::kTowardH, true, kQueenOnly, 1);
+  using S = Side<W>;
+  const Bitboard own = S::Occupancy(b), enemy = S::Enemy::Occupancy(b), own_pawns = S::Pawns(b);
+  list = EmitPieceMoves<W, true>(list, b, enemy);
+  const Bitboard empty = ~(own | enemy);
+  const Bitboard last = S::RankSquares(7);
+  list =
+      EmitPawnMoves<W>(list, b, S::StepForward(own_pawns) & empty & last, S::kForward, false, kQueenOnly, 1);
+  const Bitboard targets = enemy | EnPassantBit(ctx->ply_state[ply]);
+  list = EmitPawnMoves<W>(list, b, S::CaptureTowardA(own_pawns) & targets, S::kTowardA, true, kQueenOnly, 1);
+  list = EmitPawnMoves<W>(list, b, S::CaptureTowardH(own_pawns) & targets, S::kTowardH, true, kQueenOnly, 1);
   return list;
 }
 
 template <bool W>
 PackedMove* QuietMoves(SearchContext* ctx, int ply, PackedMove* list) {
   const BoardState& b = ctx->current_board;
-  using G = PawnGeometry<W>;
-  const SideSets s = Sets<W>(b);
-  const Bitboard occupied = s.own | s.enemy;
-  const int castling = W ? ctx->ply_state[ply].white_castling : ctx->ply_state[ply].black_castling;
+  using S = Side<W>;
+  const Bitboard own = S::Occupancy(b), enemy = S::Enemy::Occupancy(b), own_pawns = S::Pawns(b);
+  const Bitboard occupied = own | enemy;
+  const int castling = S::Castling(ctx->ply_state[ply]);
   if (castling > 0) {
     const int e = W ? E1 : E8;
     const int enemy = W ? 0 : 1;
@@ -166,32 +141,37 @@ PackedMove* QuietMoves(SearchContext* ctx, int ply, PackedMove* list) {
       *list++ = PackMove(e, e - 2, kKing);
   }
   const Bitboard empty = ~occupied;
-  list = EmitPieceMoves<W, false>(list, b, s, empty);
-  const Bitboard single = G::Forward(s.pawns) & empty;
-  list = EmitPawnMoves<W>(list, b, G::Forward(single & G::ThirdRank()) & empty, 2 * G::kForward, false, nullptr, 0);
-  list = EmitPawnMoves<W>(list, b, single, G::kForward, false, kUnderPromotions, 3);
-  const Bitboard last = G::LastRank();
-  list = EmitPawnMoves<W>(list, b, G::CaptureA(s.pawns) & s.enemy & last, G::kTowardA, true, kUnderPromotions, 3);
-  list = EmitPawnMoves<W>(list, b, G::CaptureH(s.pawns) & s.enemy & last, G::kTowardH, true, kUnderPromotions, 3);
+  list = EmitPieceMoves<W, false>(list, b, empty);
+  const Bitboard single = S::StepForward(own_pawns) & empty;
+  list = EmitPawnMoves<W>(list, b, S::StepForward(single & S::RankSquares(2)) & empty, 2 * S::kForward, false,
+                          nullptr, 0);
+  list = EmitPawnMoves<W>(list, b, single, S::kForward, false, kUnderPromotions, 3);
+  const Bitboard last = S::RankSquares(7);
+  list = EmitPawnMoves<W>(list, b, S::CaptureTowardA(own_pawns) & enemy & last, S::kTowardA, true,
+                          kUnderPromotions, 3);
+  list = EmitPawnMoves<W>(list, b, S::CaptureTowardH(own_pawns) & enemy & last, S::kTowardH, true,
+                          kUnderPromotions, 3);
   return list;
 }
 
 template <bool W>
 PackedMove* Evasions(SearchContext* ctx, int ply, PackedMove* list) {
   const BoardState& b = ctx->current_board;
-  using G = PawnGeometry<W>;
-  const SideSets s = Sets<W>(b);
+  using S = Side<W>;
+  const Bitboard own = S::Occupancy(b), enemy = S::Enemy::Occupancy(b), own_pawns = S::Pawns(b);
   const int side = W ? 1 : 0;
-  const int k = s.king;
-  const Bitboard checkers = CollectSquareAttackers(&b, k) & s.enemy;
+  const int k = S::King(b);
+  const Bitboard checkers = CollectSquareAttackers(&b, k) & enemy;
   const int n = CountBits(checkers);
   // A pawn gives check along no line: the king may step straight away from it.
-  auto check_line = [&](int checker) { return (s.enemy_pawns & square_bit[checker]) ? 0 : direction_to[checker][k]; };
+  auto check_line = [&](int checker) {
+    return (S::Enemy::Pawns(b) & square_bit[checker]) ? 0 : direction_to[checker][k];
+  };
   const int checker = FindLowestSquare(checkers);
   const int d1 = n ? check_line(checker) : 0;
   const int d2 = n >= 2 ? check_line(FindLowestSquare(checkers ^ square_bit[checker])) : 0;
 
-  for (Bitboard targets = king_reach[k] & ~s.own; targets;) {
+  for (Bitboard targets = king_reach[k] & ~own; targets;) {
     int to = PopNext<W>(targets);
     if (IsSquareUnderAttack(&b, to, !side)) continue;
     int step = direction_to[k][to];
@@ -200,7 +180,7 @@ PackedMove* Evasions(SearchContext* ctx, int ply, PackedMove* list) {
   }
   if (n != 1) return list;
 
-  const int enemy_king = W ? b.black_king : b.white_king;
+  const int enemy_king = S::Enemy::King(b);
   const Bitboard target = CollectSquaresBetween(d1, k, checker) | checkers | square_bit[enemy_king];
   auto unpinned = [&](Bitboard set) {
     Bitboard free = 0;
@@ -210,53 +190,47 @@ PackedMove* Evasions(SearchContext* ctx, int ply, PackedMove* list) {
     }
     return free;
   };
-  SideSets free = s;
-  free.knights = unpinned(s.knights);
-  free.bishops = unpinned(s.bishops);
-  free.rooks = unpinned(s.rooks);
-  free.queens = unpinned(s.queens);
-  const Bitboard pawns = unpinned(s.pawns);
+  const Bitboard pawns = unpinned(own_pawns);
   // Pieces first; the king's moves are already written.
   {
-    const SideSets& pieces = free;
     auto emit = [&](int from, int piece, Bitboard reach) {
-      list = EmitCaptures<W>(list, b, from, piece, reach & target & ~s.own);
+      list = EmitCaptures<W>(list, b, from, piece, reach & target & ~own);
     };
-    for (Bitboard set = pieces.knights; set;) {
+    for (Bitboard set = unpinned(S::Knights(b)); set;) {
       int from = PopNext<W>(set);
       emit(from, kKnight, knight_reach[from]);
     }
-    for (Bitboard set = pieces.bishops; set;) {
+    for (Bitboard set = unpinned(S::Bishops(b)); set;) {
       int from = PopNext<W>(set);
       emit(from, kBishop, BishopAttacks(&b, from));
     }
-    for (Bitboard set = pieces.rooks; set;) {
+    for (Bitboard set = unpinned(S::Rooks(b)); set;) {
       int from = PopNext<W>(set);
       emit(from, kRook, RookAttacks(&b, from));
     }
-    for (Bitboard set = pieces.queens; set;) {
+    for (Bitboard set = unpinned(S::Queens(b)); set;) {
       int from = PopNext<W>(set);
       emit(from, kQueen, QueenAttacks(&b, from));
     }
   }
-  const Bitboard empty = ~(s.own | s.enemy);
-  const Bitboard single = G::Forward(pawns) & empty;
-  list = EmitPawnMoves<W>(list, b, G::Forward(single & G::ThirdRank()) & empty & target, 2 * G::kForward, false,
-                          nullptr, 0);
-  list = EmitPawnMoves<W>(list, b, single & target, G::kForward, false, kAllPromotions, 4);
+  const Bitboard empty = ~(own | enemy);
+  const Bitboard single = S::StepForward(pawns) & empty;
+  list = EmitPawnMoves<W>(list, b, S::StepForward(single & S::RankSquares(2)) & empty & target,
+                          2 * S::kForward, false, nullptr, 0);
+  list = EmitPawnMoves<W>(list, b, single & target, S::kForward, false, kAllPromotions, 4);
 
   const PlyState& state = ctx->ply_state[ply];
-  Bitboard capture_targets = target & s.enemy;
+  Bitboard capture_targets = target & enemy;
   Bitboard ep = EnPassantBit(state);
-  if (ep && ((target & ep) || checker == state.ep_square - G::kForward)) capture_targets |= ep;
+  if (ep && ((target & ep) || checker == state.ep_square - S::kForward)) capture_targets |= ep;
   for (int pass = 0; pass < 2; pass++) {
-    const int step = pass ? G::kTowardH : G::kTowardA;
-    Bitboard targets = (pass ? G::CaptureH(pawns) : G::CaptureA(pawns)) & capture_targets;
+    const int step = pass ? S::kTowardH : S::kTowardA;
+    Bitboard targets = (pass ? S::CaptureTowardH(pawns) : S::CaptureTowardA(pawns)) & capture_targets;
     // An en-passant capture takes two men off their lines: keep it only when it
     // uncovers no slider on the king.
     if (targets & ep) {
       int to = state.ep_square;
-      if (IsKingExposedAfterEnPassant(&b, side, to - step, to, to - G::kForward)) targets &= ~ep;
+      if (IsKingExposedAfterEnPassant(&b, side, to - step, to, to - S::kForward)) targets &= ~ep;
     }
     list = EmitPawnMoves<W>(list, b, targets, step, true, kAllPromotions, 4);
   }

@@ -14,13 +14,13 @@ extern int asymmetry_enabled;  // 1: the asymmetric king-safety and pawn terms a
 extern int swindle_enabled;    // 1: tablebase draws are played for a swindle; "swindle"
 
 // Front end, chess server and opponent.
-extern int xboard_mode;             // 1 under an xboard/winboard front end: no prompts, "move" lines; "xboard" sets it
-extern int ics_mode;                // 1 on a chess server through the front end; "ics" sets it
-extern int show_thinking;           // 1: thinking lines for the front end ("post"/"nopost")
-extern int kibitz_level;            // level of the search summaries sent to the server; +16 whispers ("kibitz", "whisper")
-extern int ics_channel;             // server channel for the summaries; 0 none ("channel")
+extern int xboard_mode;    // 1 under a front end: no prompts, "move" lines ("xboard")
+extern int ics_mode;       // 1 on a chess server through the front end ("ics")
+extern int show_thinking;  // 1: thinking lines for the front end ("post"/"nopost")
+extern int kibitz_level;   // level of the summaries sent to the server; +16 whispers ("kibitz", "whisper")
+extern int ics_channel;    // server channel for the summaries; 0 none ("channel")
 extern char ics_channel_title[32];  // title of that channel, '*' left out ("channel")
-extern int opponent_is_computer;    // 1 when the opponent is a computer ("computer", "name"); a new game clears it
+extern int opponent_is_computer;    // 1 against a computer ("computer", "name"); new games clear it
 
 // Test suites.
-extern int solution_hold_limit;  // iterations a test solution must stay best to end the search (default 99; "test")
+extern int solution_hold_limit;  // iterations a solution must stay best to end a test (default 99; "test")

@@ -191,7 +191,8 @@ int RunTimeCommand(SearchContext* /*ctx*/) {
     secondary_moves = ParseControlMoves(CommandWord(3), 2);
     secondary_time = ParseControlTime(CommandWord(4));
   }
-  if (command_word_count >= 6) time_increment = ScaleToHundredths(std::atof(CommandWord(5)), 100, kMaxIncrement);
+  if (command_word_count >= 6)
+    time_increment = ScaleToHundredths(std::atof(CommandWord(5)), 100, kMaxIncrement);
   engine_time_left = opponent_time_left = control_time;
   moves_to_control = control_moves;
   PrintControlLines();

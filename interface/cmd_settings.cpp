@@ -200,8 +200,8 @@ int RunBatchCommand(SearchContext*) {
 
 int RunAsymmetryCommand(SearchContext*) {
   if (SetOnOffSetting(&asymmetry_enabled, "usage:  asymmetry on|off\n", OtherWord::kIgnored))
-    PrintForClass(kShowAlways, asymmetry_enabled ? "asymmetric evaluation enabled\n"
-                                                 : "asymmetric evaluation disabled\n");
+    PrintForClass(kShowAlways,
+                  asymmetry_enabled ? "asymmetric evaluation enabled\n" : "asymmetric evaluation disabled\n");
   return 1;
 }
 

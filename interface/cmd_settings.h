@@ -19,7 +19,7 @@ extern float book_learn_weight;      // book choice weights; "mode" and "bookw"
 extern float book_freq_weight;
 extern float book_cap_weight;
 extern float book_eval_weight;
-extern int show_book_statistics;     // 1: the book choice prints its statistics; "show book"
+extern int show_book_statistics;  // 1: the book choice prints its statistics; "show book"
 
 int RunDisplayCommand(SearchContext* ctx);
 int RunOutputCommand(SearchContext* ctx);

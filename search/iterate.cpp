@@ -1,8 +1,8 @@
 #include "search/iterate.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <string>
 

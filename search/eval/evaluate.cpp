@@ -12,7 +12,6 @@
 #include "search/eval/terms.h"
 #include "search/iterate.h"
 
-
 namespace {
 
 int Clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }

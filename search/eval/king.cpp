@@ -8,6 +8,7 @@
 #include "core/masks.h"
 #include "core/printer.h"
 #include "core/settings.h"
+#include "core/side.h"
 #include "search/eval/terms.h"
 #include "search/hash.h"
 #include "search/iterate.h"
@@ -50,16 +51,17 @@ int ScoreOpenCentreFiles(Bitboard pawn_union, int centre) {
 // under an enemy queen, open centre files.
 template <int kIsWhite>
 int CountKingDefects(SearchContext* ctx, int ply) {
+  using S = Side<kIsWhite>;
   const BoardState* pos = &ctx->current_board;
   const PawnCacheEntry& entry = ctx->pawn_entry;
-  const int king = kIsWhite ? pos->white_king : pos->black_king;
-  const int enemy_king = kIsWhite ? pos->black_king : pos->white_king;
-  const int castling = kIsWhite ? ctx->ply_state[ply].white_castling : ctx->ply_state[ply].black_castling;
+  const int king = S::King(*pos);
+  const int enemy_king = S::Enemy::King(*pos);
+  const int castling = S::Castling(ctx->ply_state[ply]);
   const int kingside = kIsWhite ? entry.white_kingside_shelter : entry.black_kingside_shelter;
   const int queenside = kIsWhite ? entry.white_queenside_shelter : entry.black_queenside_shelter;
-  const Bitboard own_pawns = kIsWhite ? pos->w_pawn : pos->b_pawn;
-  const Bitboard enemy_pawns_bishops = kIsWhite ? pos->b_pawn | pos->b_bishop : pos->w_pawn | pos->w_bishop;
-  const bool enemy_queen = (kIsWhite ? pos->b_queen : pos->w_queen) != 0;
+  const Bitboard own_pawns = S::Pawns(*pos);
+  const Bitboard enemy_pawns_bishops = S::Enemy::Pawns(*pos) | S::Enemy::Bishops(*pos);
+  const bool enemy_queen = S::Enemy::Queens(*pos) != 0;
   const bool castle_opposite_applies = search_root_side == kIsWhite && asymmetry_enabled;
   int32_t& anchor = kIsWhite ? ctx->white_king_anchor : ctx->black_king_anchor;
   const int rank2 = kIsWhite ? 1 : 6, rank3 = kIsWhite ? 2 : 5;
@@ -90,13 +92,14 @@ int CountKingDefects(SearchContext* ctx, int ply) {
 // One side's development, in its own view (positive is good for it).
 template <int kIsWhite>
 int ScoreDevelopment(const SearchContext* ctx, int ply) {
+  using S = Side<kIsWhite>;
   const BoardState* pos = &ctx->current_board;
   const PawnCacheEntry& entry = ctx->pawn_entry;
-  const Bitboard pawns = kIsWhite ? pos->w_pawn : pos->b_pawn;
-  const Bitboard minors = kIsWhite ? pos->w_knight | pos->w_bishop : pos->b_knight | pos->b_bishop;
-  const int castling = kIsWhite ? ctx->ply_state[ply].white_castling : ctx->ply_state[ply].black_castling;
-  const int root_castling = kIsWhite ? ctx->ply_state[1].white_castling : ctx->ply_state[1].black_castling;
-  const int king = kIsWhite ? pos->white_king : pos->black_king;
+  const Bitboard pawns = S::Pawns(*pos);
+  const Bitboard minors = S::Knights(*pos) | S::Bishops(*pos);
+  const int castling = S::Castling(ctx->ply_state[ply]);
+  const int root_castling = S::Castling(ctx->ply_state[1]);
+  const int king = S::King(*pos);
   // Squares as White sees them, rank-mirrored for Black.
   auto sq = [](int square) { return kIsWhite ? square : square ^ 56; };
   int v = 0;
@@ -105,8 +108,7 @@ int ScoreDevelopment(const SearchContext* ctx, int ply) {
     v = -development_thematic;
   if ((pos->board[sq(D3)] != 0 && Has(pawns, sq(D2))) || (pos->board[sq(E3)] != 0 && Has(pawns, sq(E2))))
     v -= development_blocked_center_pawn;
-  if (castling > 0 && !Has(kIsWhite ? pos->w_queen : pos->b_queen, sq(D1)))
-    v -= development_moved_queen_early;
+  if (castling > 0 && !Has(S::Queens(*pos), sq(D1))) v -= development_moved_queen_early;
 
   if (root_castling == 3) {
     int kingside = kIsWhite ? entry.white_kingside_shelter : entry.black_kingside_shelter;
@@ -122,7 +124,7 @@ int ScoreDevelopment(const SearchContext* ctx, int ply) {
   }
   if (root_castling > 0) {
     if (castling == 0) {
-      int m = (kIsWhite ? pos->b_queen : pos->w_queen) ? 2 : 1;
+      int m = S::Enemy::Queens(*pos) ? 2 : 1;
       if (search_root_side == kIsWhite) m *= 2;
       v -= m * development_losing_castle;
     } else if (castling < 0) {

@@ -6,6 +6,7 @@
 #include "core/context.h"
 #include "core/masks.h"
 #include "core/settings.h"
+#include "core/side.h"
 #include "search/eval/king.h"
 #include "search/eval/material.h"
 #include "search/eval/terms.h"
@@ -14,54 +15,22 @@
 
 namespace {
 
-
-// Every square on ranks r..7, and on ranks 0..r.
-constexpr Bitboard RanksFrom(int r) { return r == 0 ? ~0ull : (1ull << (64 - 8 * r)) - 1; }
-constexpr Bitboard RanksUpTo(int r) { return r == 7 ? ~0ull : ~((1ull << (56 - 8 * r)) - 1); }
-
-template <int kIsWhite>
-struct Side {
-  static constexpr int kUp = kIsWhite ? 8 : -8;
-  static int OwnRank(int square) { return kIsWhite ? RankOf(square) : 7 - RankOf(square); }
-  static Bitboard OwnPawns(const BoardState* pos) { return kIsWhite ? pos->w_pawn : pos->b_pawn; }
-  static Bitboard EnemyPawns(const BoardState* pos) { return kIsWhite ? pos->b_pawn : pos->w_pawn; }
-  // Enemy pawns attacking the square, and the squares from which an own pawn defends it.
-  static Bitboard EnemyAttackers(const BoardState* pos, int square) {
-    return (kIsWhite ? white_pawn_captures[square] : black_pawn_captures[square]) & EnemyPawns(pos);
-  }
-  static Bitboard DefenderSquares(int square) {
-    return kIsWhite ? black_pawn_captures[square] : white_pawn_captures[square];
-  }
-  static Bitboard AheadOnFile(int square) { return kIsWhite ? ray_north[square] : ray_south[square]; }
-  static Bitboard BehindOnFile(int square) { return kIsWhite ? ray_south[square] : ray_north[square]; }
-  static Bitboard PassedFront(int square) {
-    return kIsWhite ? white_passed_front[square] : black_passed_front[square];
-  }
-  // Files of the adjacent file g from rank r onward (ahead of the pawn's side).
-  static Bitboard FromRankOnward(int file, int rank) {
-    return file_squares[file] & (kIsWhite ? RanksFrom(rank) : RanksUpTo(rank));
-  }
-  // The most advanced own pawn of a set.
-  static int MostAdvanced(Bitboard pawns) {
-    return kIsWhite ? FindHighestSquare(pawns) : FindLowestSquare(pawns);
-  }
-};
-
 // Squares a side's pawns can walk to: each pawn's square and the squares ahead while
 // they are free of pawns and not attacked by more enemy pawns than own pawns defend.
 template <int kIsWhite>
 Bitboard CollectAdvancePaths(const BoardState* pos, Bitboard pawn_union) {
   using S = Side<kIsWhite>;
   Bitboard paths = 0;
-  for (Bitboard pawns = S::OwnPawns(pos); pawns; pawns &= pawns - 1) {
+  for (Bitboard pawns = S::Pawns(*pos); pawns; pawns &= pawns - 1) {
     int square = FindHighestSquare(pawns & (0 - pawns));
-    if (S::OwnRank(square) == 6) continue;
+    if (S::RelativeRank(square) == 6) continue;
     for (;;) {
       paths |= square_bit[square];
-      if (S::OwnRank(square) >= 5) break;
-      int next = square + S::kUp;
+      if (S::RelativeRank(square) >= 5) break;
+      int next = square + S::kForward;
       if (pawn_union & square_bit[next]) break;
-      if (CountBits(S::EnemyAttackers(pos, next)) > CountBits(S::DefenderSquares(next) & S::OwnPawns(pos)))
+      if (CountBits(S::EnemyPawnAttackers(*pos, next)) >
+          CountBits(S::PawnDefenderSquares(next) & S::Pawns(*pos)))
         break;
       square = next;
     }
@@ -85,13 +54,12 @@ template <int kIsWhite>
 bool CanComeUpBeside(const BoardState* pos, Bitboard pawn_union, int square, int file) {
   using S = Side<kIsWhite>;
   if (file < 0 || file > 7) return false;
-  Bitboard behind = S::OwnPawns(pos) & file_squares[file] &
-                    (kIsWhite ? ~RanksFrom(RankOf(square)) : ~RanksUpTo(RankOf(square)));
+  Bitboard behind = S::Pawns(*pos) & file_squares[file] & ~S::RanksOnward(RankOf(square));
   if (!behind) return false;
   int from = S::MostAdvanced(behind);
-  for (int t = from; S::OwnRank(t) < S::OwnRank(square); t += S::kUp) {
+  for (int t = from; S::RelativeRank(t) < S::RelativeRank(square); t += S::kForward) {
     if (t != from && (pawn_union & square_bit[t])) return false;
-    if (S::EnemyAttackers(pos, t)) return false;
+    if (S::EnemyPawnAttackers(*pos, t)) return false;
   }
   return true;
 }
@@ -101,8 +69,8 @@ template <int kIsWhite>
 int ScoreOnePawn(const BoardState* pos, Bitboard pawn_union, Bitboard own_paths, int square, PawnTally* tally,
                  PawnCacheEntry* entry) {
   using S = Side<kIsWhite>;
-  const Bitboard own = S::OwnPawns(pos), enemy = S::EnemyPawns(pos);
-  const int file = FileOf(square), own_rank = S::OwnRank(square);
+  const Bitboard own = S::Pawns(*pos), enemy = S::Enemy::Pawns(*pos);
+  const int file = FileOf(square), own_rank = S::RelativeRank(square);
   int score = 0;
 
   tally->files |= FileBit(file);
@@ -116,28 +84,28 @@ int ScoreOnePawn(const BoardState* pos, Bitboard pawn_union, Bitboard own_paths,
     // Mobility: can the pawn walk up to three squares without being held?
     bool mobile = true;
     int t = square;
-    for (int step = 0; step < 3 && S::OwnRank(t) <= 6; step++) {
-      int attackers = CountBits(S::EnemyAttackers(pos, t));
-      int path_defenders = CountBits(S::DefenderSquares(t) & own_paths);
+    for (int step = 0; step < 3 && S::RelativeRank(t) <= 6; step++) {
+      int attackers = CountBits(S::EnemyPawnAttackers(*pos, t));
+      int path_defenders = CountBits(S::PawnDefenderSquares(t) & own_paths);
       if (attackers - path_defenders > 1) {
         mobile = false;
         break;
       }
       if (attackers > 0) break;
-      if (pawn_union & square_bit[t + S::kUp]) {
+      if (pawn_union & square_bit[t + S::kForward]) {
         mobile = false;
         break;
       }
-      t += S::kUp;
+      t += S::kForward;
     }
     if (mobile) tally->mobile++;
 
     // Weak: cannot advance safely and no neighbour can come up to guard it.
     if (!(S::AheadOnFile(square) & enemy) &&
-        CountBits(S::DefenderSquares(square) & own) <= CountBits(S::EnemyAttackers(pos, square))) {
-      int front = square + S::kUp;
-      int front_attackers = CountBits(S::EnemyAttackers(pos, front));
-      int front_defenders = CountBits(S::DefenderSquares(front) & own);
+        CountBits(S::PawnDefenderSquares(square) & own) <= CountBits(S::EnemyPawnAttackers(*pos, square))) {
+      int front = square + S::kForward;
+      int front_attackers = CountBits(S::EnemyPawnAttackers(*pos, front));
+      int front_defenders = CountBits(S::PawnDefenderSquares(front) & own);
       if (front_attackers != 0 && front_attackers >= front_defenders) {
         int blockers = front_attackers - front_defenders + 1;
         if (!CanComeUpBeside<kIsWhite>(pos, pawn_union, square, file - 1) &&
@@ -162,19 +130,19 @@ int ScoreOnePawn(const BoardState* pos, Bitboard pawn_union, Bitboard own_paths,
   }
 
   // Candidate passer, first test: a free walk up the file, defended by the paths.
-  if (!(file_squares[file] & enemy) && (adjacent_files_of[square] & own) && !S::EnemyAttackers(pos, square) &&
-      own_rank < 6) {
+  if (!(file_squares[file] & enemy) && (adjacent_files_of[square] & own) &&
+      !S::EnemyPawnAttackers(*pos, square) && own_rank < 6) {
     int attackers = 1, path_defenders = 0;
     int t = square;
     for (;;) {
-      if (pawn_union & square_bit[t + S::kUp]) break;
-      path_defenders = CountBits(S::DefenderSquares(t) & own_paths);
-      attackers = CountBits(S::EnemyAttackers(pos, t));
+      if (pawn_union & square_bit[t + S::kForward]) break;
+      path_defenders = CountBits(S::PawnDefenderSquares(t) & own_paths);
+      attackers = CountBits(S::EnemyPawnAttackers(*pos, t));
       if (attackers > 0) break;
-      t += S::kUp;
-      if (S::OwnRank(t) == 6) break;
+      t += S::kForward;
+      if (S::RelativeRank(t) == 6) break;
     }
-    if (attackers <= path_defenders && !(S::PassedFront(t + S::kUp) & enemy))
+    if (attackers <= path_defenders && !(S::PassedFront(t + S::kForward) & enemy))
       tally->candidates |= FileBit(file);
   }
   // Second test: a majority of two against at most two on the neighbouring files.
@@ -188,15 +156,16 @@ int ScoreOnePawn(const BoardState* pos, Bitboard pawn_union, Bitboard own_paths,
   }
 
   // Hidden passer: a blocked pawn on the sixth or seventh whose neighbour can break through.
-  if (own_rank >= 5 && (enemy & square_bit[square + S::kUp]) && !(S::PassedFront(square + S::kUp) & enemy)) {
+  if (own_rank >= 5 && (enemy & square_bit[square + S::kForward]) &&
+      !(S::PassedFront(square + S::kForward) & enemy)) {
     bool hidden = false;
     for (int toward : {1, -1}) {
       int g = file + toward;
       if (g < 0 || g > 7) continue;
-      int helper = square - S::kUp + toward;
+      int helper = square - S::kForward + toward;
       if (!(own & square_bit[helper]) || (S::AheadOnFile(helper) & enemy)) continue;
       int beyond = g + toward;
-      if (beyond < 0 || beyond > 7 || !(enemy & S::FromRankOnward(beyond, RankOf(square)))) {
+      if (beyond < 0 || beyond > 7 || !(enemy & file_squares[beyond] & S::RanksOnward(RankOf(square)))) {
         hidden = true;
         break;
       }
@@ -349,19 +318,19 @@ namespace {
 template <int kIsWhite>
 int ScoreSidePassers(const BoardState* pos, uint8_t passer_files) {
   using S = Side<kIsWhite>;
-  const Bitboard own = S::OwnPawns(pos);
-  const int own_king = kIsWhite ? pos->white_king : pos->black_king;
-  const int enemy_king = kIsWhite ? pos->black_king : pos->white_king;
-  const Bitboard enemy_men = kIsWhite ? pos->black_occupancy : pos->white_occupancy;
+  const Bitboard own = S::Pawns(*pos);
+  const int own_king = S::King(*pos);
+  const int enemy_king = S::Enemy::King(*pos);
+  const Bitboard enemy_men = S::Enemy::Occupancy(*pos);
   int v = 0;
   for (uint8_t files = passer_files; files; files &= static_cast<uint8_t>(~FileBit(first_bit_8[files]))) {
     int file = first_bit_8[files];
     int pawn = S::MostAdvanced(own & file_squares[file]);
-    if (FileDistance(own_king, pawn) == 1 && S::OwnRank(own_king) >= S::OwnRank(pawn))
-      v += supported_passer[S::OwnRank(pawn)];
-    if (pos->board[pawn + S::kUp] != 0) v -= blockaded_passer[S::OwnRank(pawn)];
+    if (FileDistance(own_king, pawn) == 1 && S::RelativeRank(own_king) >= S::RelativeRank(pawn))
+      v += supported_passer[S::RelativeRank(pawn)];
+    if (pos->board[pawn + S::kForward] != 0) v -= blockaded_passer[S::RelativeRank(pawn)];
   }
-  const int enemy_pieces = kIsWhite ? pos->black_pieces : pos->white_pieces;
+  const int enemy_pieces = S::Enemy::PieceUnits(*pos);
   const Bitboard* catch_sets = kIsWhite ? (wtm ? catch_white_pawn_wtm : catch_white_pawn_btm)
                                         : (wtm ? catch_black_pawn_wtm : catch_black_pawn_btm);
   for (uint8_t files = passer_files; adjacent_pair_8[files];) {
@@ -369,10 +338,10 @@ int ScoreSidePassers(const BoardState* pos, uint8_t passer_files) {
     files &= static_cast<uint8_t>(~FileBit(high));
     int a = S::MostAdvanced(own & file_squares[high - 1]);
     int b = S::MostAdvanced(own & file_squares[high]);
-    int rank_a = S::OwnRank(a), rank_b = S::OwnRank(b);
+    int rank_a = S::RelativeRank(a), rank_b = S::RelativeRank(b);
     v += connected_passer[rank_a < rank_b ? rank_a : rank_b];
-    if (rank_a >= 5 && rank_b >= 5 && enemy_pieces < 9 && !(enemy_men & square_bit[a + S::kUp]) &&
-        !(enemy_men & square_bit[b + S::kUp])) {
+    if (rank_a >= 5 && rank_b >= 5 && enemy_pieces < 9 && !(enemy_men & square_bit[a + S::kForward]) &&
+        !(enemy_men & square_bit[b + S::kForward])) {
       v += connected_passers_on_6th;
       if (!(catch_sets[a] & square_bit[enemy_king]) && !(catch_sets[b] & square_bit[enemy_king]))
         v += connected_passers_on_6th;
@@ -388,22 +357,24 @@ template <int kIsWhite>
 int CountRaceMoves(const BoardState* pos, uint8_t passer_files, int wtm_node, int* queening_square,
                    int* racer, bool* single) {
   using S = Side<kIsWhite>;
-  const Bitboard own = S::OwnPawns(pos);
-  const int own_king = kIsWhite ? pos->white_king : pos->black_king;
-  const int enemy_king = kIsWhite ? pos->black_king : pos->white_king;
+  const Bitboard own = S::Pawns(*pos);
+  const int own_king = S::King(*pos);
+  const int enemy_king = S::Enemy::King(*pos);
   const Bitboard* catch_now = kIsWhite ? (wtm_node ? catch_white_pawn_wtm : catch_white_pawn_btm)
                                        : (wtm_node ? catch_black_pawn_wtm : catch_black_pawn_btm);
   const Bitboard* catch_own_move = kIsWhite ? catch_white_pawn_wtm : catch_black_pawn_btm;
-  auto moves_to_queen = [](int pawn) { return 7 - S::OwnRank(pawn) - (S::OwnRank(pawn) == 1 ? 1 : 0); };
+  auto moves_to_queen = [](int pawn) {
+    return 7 - S::RelativeRank(pawn) - (S::RelativeRank(pawn) == 1 ? 1 : 0);
+  };
   int best = 8;
   *single = false;
   for (uint8_t files = passer_files; files; files &= static_cast<uint8_t>(~FileBit(first_bit_8[files]))) {
     int file = first_bit_8[files];
     int pawn = S::MostAdvanced(own & file_squares[file]);
     if (catch_now[pawn] & square_bit[enemy_king]) continue;
-    int m = 7 - S::OwnRank(pawn);
+    int m = 7 - S::RelativeRank(pawn);
     if (S::AheadOnFile(pawn) & square_bit[own_king]) m = (file == 0 || file == 7) ? 100 : m + 1;
-    if (S::OwnRank(pawn) == 1) m--;
+    if (S::RelativeRank(pawn) == 1) m--;
     if (m < best) {
       best = m;
       *queening_square = SquareAt(kIsWhite ? 7 : 0, file);

@@ -5,6 +5,7 @@
 #include "core/board.h"
 #include "core/context.h"
 #include "core/masks.h"
+#include "core/side.h"
 #include "search/eval/king.h"
 #include "search/eval/material.h"
 #include "search/eval/terms.h"
@@ -14,35 +15,25 @@ namespace {
 // Every square of the files in a file set (file f is bit 0x80 >> f).
 constexpr Bitboard FilesOf(uint8_t files) { return files * 0x0101010101010101ull; }
 
-template <int kIsWhite>
-struct PieceSide {
-  static int OwnRank(int square) { return kIsWhite ? RankOf(square) : 7 - RankOf(square); }
-  static constexpr int kUp = kIsWhite ? 8 : -8;
-  static Bitboard AheadOnFile(int square) { return kIsWhite ? ray_north[square] : ray_south[square]; }
-  static Bitboard AdjacentAhead(int square) {
-    return kIsWhite ? adjacent_files_ahead[square] : adjacent_files_behind[square];
-  }
-};
-
 // Everything one side's pieces score, in its own view, and its tropism sum.
 template <int kIsWhite>
 int ScoreSidePieces(const SearchContext* ctx, int* tropism) {
-  using S = PieceSide<kIsWhite>;
+  using S = Side<kIsWhite>;
   const BoardState* pos = &ctx->current_board;
   const PawnCacheEntry& entry = ctx->pawn_entry;
-  const Bitboard own_men = kIsWhite ? pos->white_occupancy : pos->black_occupancy;
-  const Bitboard enemy_men = kIsWhite ? pos->black_occupancy : pos->white_occupancy;
-  const Bitboard own_pawns = kIsWhite ? pos->w_pawn : pos->b_pawn;
-  const Bitboard enemy_pawns = kIsWhite ? pos->b_pawn : pos->w_pawn;
-  const int own_king = kIsWhite ? pos->white_king : pos->black_king;
-  const int enemy_king = kIsWhite ? pos->black_king : pos->white_king;
+  const Bitboard own_men = S::Occupancy(*pos);
+  const Bitboard enemy_men = S::Enemy::Occupancy(*pos);
+  const Bitboard own_pawns = S::Pawns(*pos);
+  const Bitboard enemy_pawns = S::Enemy::Pawns(*pos);
+  const int own_king = S::King(*pos);
+  const int enemy_king = S::Enemy::King(*pos);
   const int enemy_anchor = kIsWhite ? ctx->black_king_anchor : ctx->white_king_anchor;
   const int own_anchor = kIsWhite ? ctx->white_king_anchor : ctx->black_king_anchor;
   const int own_defects = kIsWhite ? ctx->white_king_defects : ctx->black_king_defects;
   const int enemy_defects = kIsWhite ? ctx->black_king_defects : ctx->white_king_defects;
   const uint8_t own_passers = kIsWhite ? entry.white_passer_files : entry.black_passer_files;
   const uint8_t enemy_passers = kIsWhite ? entry.black_passer_files : entry.white_passer_files;
-  const int own_pawn_count = kIsWhite ? pos->white_pawns : pos->black_pawns;
+  const int own_pawn_count = S::PawnCount(*pos);
   const int seventh = kIsWhite ? 6 : 1, enemy_back = kIsWhite ? 7 : 0;
   const bool enemy_king_on_back_rank = RankOf(enemy_king) == enemy_back;
   const bool enemy_pawns_on_seventh = (enemy_pawns & rank_squares[seventh]) != 0;
@@ -64,7 +55,7 @@ int ScoreSidePieces(const SearchContext* ctx, int* tropism) {
   }
   // A rook shut in by its own uncastled king.
   {
-    const Bitboard rooks = kIsWhite ? pos->w_rook : pos->b_rook;
+    const Bitboard rooks = S::Rooks(*pos);
     const Bitboard* kside = kIsWhite ? white_rook_trap_kside : black_rook_trap_kside;
     const Bitboard* qside = kIsWhite ? white_rook_trap_qside : black_rook_trap_qside;
     const int back = kIsWhite ? 0 : 7;
@@ -75,18 +66,17 @@ int ScoreSidePieces(const SearchContext* ctx, int* tropism) {
     }
   }
 
-  for (Bitboard set = kIsWhite ? pos->w_knight : pos->b_knight; set;
-       set &= square_clear[FindLowestSquare(set)]) {
+  for (Bitboard set = S::Knights(*pos); set; set &= square_clear[FindLowestSquare(set)]) {
     int s = FindLowestSquare(set);
     int outpost = kIsWhite ? outpost_table[s] : black_outpost_table[s];
     if (outpost && !(S::AdjacentAhead(s) & enemy_pawns)) score += outpost;
-    if ((s == sq(D6) || s == sq(E6)) && (enemy_pawns & square_bit[s + S::kUp]))
+    if ((s == sq(D6) || s == sq(E6)) && (enemy_pawns & square_bit[s + S::kForward]))
       score += development_blocked_center_pawn;
     score += kIsWhite ? knight_square_table[s] : black_knight_square_table[s];
     sum += knight_king_tropism[KingDistance(s, enemy_anchor)];
   }
 
-  const Bitboard bishops = kIsWhite ? pos->w_bishop : pos->b_bishop;
+  const Bitboard bishops = S::Bishops(*pos);
   for (Bitboard set = bishops; set; set &= square_clear[FindLowestSquare(set)]) {
     int s = FindLowestSquare(set);
     // The diagonal mobility tables hold (squares - 3) per diagonal, so this is
@@ -95,7 +85,7 @@ int ScoreSidePieces(const SearchContext* ctx, int* tropism) {
     score += kIsWhite ? bishop_square_table[s] : black_bishop_square_table[s];
     int outpost = kIsWhite ? outpost_table[s] : black_outpost_table[s];
     if (outpost && !(S::AdjacentAhead(s) & enemy_pawns) && (s == sq(D6) || s == sq(E6)) &&
-        (enemy_pawns & square_bit[s + S::kUp]))
+        (enemy_pawns & square_bit[s + S::kForward]))
       score += development_blocked_center_pawn;
     sum += bishop_king_tropism[KingDistance(s, enemy_anchor)];
   }
@@ -105,8 +95,8 @@ int ScoreSidePieces(const SearchContext* ctx, int* tropism) {
   } else if (bishop_count == 1) {
     Bitboard colour = (dark_square_set & bishops) ? dark_square_set : light_square_set;
     score -= bishop_pawns_on_colour * CountBits(own_pawns & colour);
-    const int own_pieces = kIsWhite ? pos->white_pieces : pos->black_pieces;
-    const Bitboard enemy_bishops = kIsWhite ? pos->b_bishop : pos->w_bishop;
+    const int own_pieces = S::PieceUnits(*pos);
+    const Bitboard enemy_bishops = S::Enemy::Bishops(*pos);
     if (own_pieces < 7 && !enemy_bishops && (ctx->pawn_union & files_f_to_h) &&
         (ctx->pawn_union & files_a_to_c))
       score += bishop_over_knight_endgame;
@@ -125,8 +115,8 @@ int ScoreSidePieces(const SearchContext* ctx, int* tropism) {
     }
   }
 
-  const Bitboard rooks_queens = kIsWhite ? pos->w_rook | pos->w_queen : pos->b_rook | pos->b_queen;
-  for (Bitboard set = kIsWhite ? pos->w_rook : pos->b_rook; set; set &= square_clear[FindLowestSquare(set)]) {
+  const Bitboard rooks_queens = S::Rooks(*pos) | S::Queens(*pos);
+  for (Bitboard set = S::Rooks(*pos); set; set &= square_clear[FindLowestSquare(set)]) {
     int s = FindLowestSquare(set);
     int file = FileOf(s);
     score += kIsWhite ? rook_square_table[s] : black_rook_square_table[s];
@@ -150,13 +140,13 @@ int ScoreSidePieces(const SearchContext* ctx, int* tropism) {
     if (own_passers & FileBit(file)) {
       Bitboard on_file = own_pawns & file_squares[file];
       int pawn = kIsWhite ? FindHighestSquare(on_file) : FindLowestSquare(on_file);
-      if (S::OwnRank(s) < S::OwnRank(pawn))
-        score += (enemy_men & square_bit[pawn + S::kUp]) ? rook_behind_passer >> 1 : rook_behind_passer;
+      if (S::RelativeRank(s) < S::RelativeRank(pawn))
+        score += (enemy_men & square_bit[pawn + S::kForward]) ? rook_behind_passer >> 1 : rook_behind_passer;
     }
     if (enemy_passers & FileBit(file)) {
       Bitboard on_file = enemy_pawns & file_squares[file];
       int pawn = kIsWhite ? FindLowestSquare(on_file) : FindHighestSquare(on_file);
-      if (S::OwnRank(s) > S::OwnRank(pawn)) score += rook_behind_passer;
+      if (S::RelativeRank(s) > S::RelativeRank(pawn)) score += rook_behind_passer;
     }
     if (RankOf(s) == seventh && (enemy_king_on_back_rank || enemy_pawns_on_seventh)) {
       score += rook_on_7th;
@@ -168,9 +158,8 @@ int ScoreSidePieces(const SearchContext* ctx, int* tropism) {
     sum += a > b ? a : b;
   }
 
-  const Bitboard own_rooks = kIsWhite ? pos->w_rook : pos->b_rook;
-  for (Bitboard set = kIsWhite ? pos->w_queen : pos->b_queen; set;
-       set &= square_clear[FindLowestSquare(set)]) {
+  const Bitboard own_rooks = S::Rooks(*pos);
+  for (Bitboard set = S::Queens(*pos); set; set &= square_clear[FindLowestSquare(set)]) {
     int s = FindLowestSquare(set);
     score += kIsWhite ? queen_square_table[s] : black_queen_square_table[s];
     if (RankOf(s) == seventh && (enemy_pawns_on_seventh || enemy_king_on_back_rank) &&

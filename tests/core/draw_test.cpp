@@ -80,7 +80,8 @@ TEST(Draw, MaterialVerdicts) {
   };
   for (const auto& c : cases) {
     SetTestPosition(c.fen);
-    EXPECT_EQ(ClassifyMaterialDraw(&search_context->current_board, 1 + c.score_offset, 1), c.verdict) << c.fen;
+    EXPECT_EQ(ClassifyMaterialDraw(&search_context->current_board, 1 + c.score_offset, 1), c.verdict)
+        << c.fen;
   }
 }
 

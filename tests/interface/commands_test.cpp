@@ -1,3 +1,5 @@
+#include "interface/commands.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -6,7 +8,6 @@
 
 #include "interface/cmd_eval.h"
 #include "interface/cmd_protocol.h"
-#include "interface/commands.h"
 #include "interface/input.h"
 #include "search/status.h"
 #include "support/scoped_value.h"

@@ -1,3 +1,5 @@
+#include "interface/display.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -5,11 +7,9 @@
 
 #include "core/board.h"
 #include "core/printer.h"
+#include "interface/cmd_settings.h"
 #include "interface/game.h"
 #include "support/scoped_value.h"
-
-#include "interface/cmd_settings.h"
-#include "interface/display.h"
 #include "support/test_support.h"
 
 TEST(MemorySize, FiveColumnsByUnit) {

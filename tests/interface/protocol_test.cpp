@@ -175,7 +175,8 @@ TEST(ProtocolCommands, NameGivesTheOpponentTheSideToMove) {
     ScopedValue keep_side(wtm);
     for (int to_move : {1, 0}) {
       wtm = to_move;
-      EXPECT_EQ(OutputOf("name Phalanx"), "Tavrok 30.0 vs Phalanx\ntellicsnoalias kibitz Hello from Tavrok v30.0!\n");
+      EXPECT_EQ(OutputOf("name Phalanx"),
+                "Tavrok 30.0 vs Phalanx\ntellicsnoalias kibitz Hello from Tavrok v30.0!\n");
       EXPECT_STREQ(to_move ? pgn_tags.white_player_name : pgn_tags.black_player_name, "Phalanx");
       EXPECT_STREQ(to_move ? pgn_tags.black_player_name : pgn_tags.white_player_name, "Tavrok 30.0");
     }

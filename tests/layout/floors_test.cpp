@@ -29,7 +29,7 @@ struct Floor {
 // search and its status flags, the root move list, the tables, the static evaluation,
 // and the thinking output with its formats.
 const std::vector<std::string> kSearchEntryHeaders = {
-    "search/iterate.h", "search/status.h", "search/root.h",   "search/hash.h",
+    "search/iterate.h", "search/status.h", "search/root.h",          "search/hash.h",
     "search/output.h",  "search/format.h", "search/eval/evaluate.h",
 };
 
@@ -42,7 +42,8 @@ const std::vector<Floor>& Floors() {
       // and the probe.
       {"search",
        {"search", "search/eval", "core"},
-       {"book/bookchoice.h", "book/poslearn.h", "tablebase/probe.h", "interface/poll.h", "interface/interrupt.h"}},
+       {"book/bookchoice.h", "book/poslearn.h", "tablebase/probe.h", "interface/poll.h",
+        "interface/interrupt.h"}},
       {"book", {"book", "core"}, kSearchEntryHeaders},
       {"tablebase", {"tablebase", "tablebase/index", "core"}, kSearchEntryHeaders},
       {"tablebase/index", {"tablebase/index", "core"}, {}},
@@ -104,7 +105,8 @@ std::vector<Violation> CheckFileIncludes(const std::string& path, std::istream& 
     std::smatch match;
     if (!std::regex_search(line, match, include)) continue;
     std::string target = match[1];
-    if (!top.empty() && fs::exists(top / folder / target)) target = (folder.empty() ? "" : folder + "/") + target;
+    if (!top.empty() && fs::exists(top / folder / target))
+      target = (folder.empty() ? "" : folder + "/") + target;
     if (FindFloor(FolderOf(target)) == nullptr) continue;
     if (!IsIncludeAllowed(folder, target)) found.push_back({path, number, target});
   }

@@ -7,7 +7,9 @@
 template <typename T>
 class ScopedValue {
  public:
-  ScopedValue(T& variable, T value) : variable_(variable), saved_(std::move(variable)) { variable_ = std::move(value); }
+  ScopedValue(T& variable, T value) : variable_(variable), saved_(std::move(variable)) {
+    variable_ = std::move(value);
+  }
   // Keeps the current value for restoring without changing it.
   explicit ScopedValue(T& variable) : variable_(variable), saved_(variable) {}
   ~ScopedValue() { variable_ = std::move(saved_); }
