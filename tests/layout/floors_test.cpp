@@ -115,7 +115,7 @@ std::vector<Violation> CheckFileIncludes(const std::string& path, std::istream& 
 
 bool IsSourceFile(const fs::path& p) {
   const std::string ext = p.extension().string();
-  return ext == ".h" || ext == ".cpp" || ext == ".hpp" || ext == ".cc";
+  return ext == ".h" || ext == ".cpp" || ext == ".hpp" || ext == ".cc" || ext == ".inc";
 }
 
 TEST(Floors, EveryIncludeOfTheTreeKeepsToTheAllowList) {
