@@ -18,6 +18,7 @@
 #include "interface/cmd_settings.h"
 #include "interface/mainloop.h"
 #include "interface/pgn.h"
+#include "interface/speech.h"
 #include "interface/startup.h"
 #include "search/eval/evaluate.h"
 #include "search/eval/king.h"
@@ -289,6 +290,7 @@ void DecideDrawOfferOrResign(SearchContext* ctx, int score) {
     LearnBook(engine_side, engine_side ? -300 : 300, 0, 1, 2);
     if (xboard_mode) PrintForClass(kShowAlways, "tellics resign\n");
     if (alarm_character) PrintAlarm();
+    if (speech_enabled) PlaySpeechForText("Resign");
     if (engine_side) {
       PrintForClass(kShowAlways, "%s", kResultWhiteResigns);
       SetPgnResult("0-1");
@@ -305,6 +307,7 @@ void DecideDrawOfferOrResign(SearchContext* ctx, int score) {
     } else {
       PrintForClass(kShowGeneral, "\nI offer a draw.\n\n");
       if (alarm_character) PrintAlarm();
+      if (speech_enabled) PlaySpeechForText("Drawoffer");
     }
   }
 }
@@ -327,6 +330,7 @@ void AnswerDrawOffer(int score) {
   } else {
     PrintForClass(kShowGeneral, "Draw accepted.\n");
     if (alarm_character) PrintAlarm();
+    if (speech_enabled) PlaySpeechForText(" Drawaccept");
   }
   PrintForClass(kShowAlways, "%s", kResultDrawAgreed);
   SetPgnResult("1/2-1/2");

@@ -24,6 +24,7 @@
 #include "interface/input.h"
 #include "interface/interrupt.h"
 #include "interface/pgn.h"
+#include "interface/speech.h"
 #include "search/format.h"
 #include "search/iterate.h"
 #include "search/output.h"
@@ -166,11 +167,13 @@ void AnnounceGameEnd(int score) {
   if (score == kMatedScore) {
     PrintForClass(kShowAlways, "%s", wtm ? kResultBlackMates : kResultWhiteMates);
     SetPgnResult(wtm ? "0-1" : "1-0");
+    if (speech_enabled) PlaySpeechForText(" Checkmate");
   } else if (xboard_mode) {
     PrintForClass(kShowAlways, "%s", kResultStalemate);
   } else {
     SetHighlightTextColour();
     PrintForClass(kShowGeneral, "stalemate\n");
+    if (speech_enabled) PlaySpeechForText(" Stalemate");
     SetNormalTextColour();
   }
 }
@@ -183,6 +186,7 @@ void PrintEngineMove(const char* text) {
     }
     std::printf("move %s\n", text);
     std::fflush(stdout);
+    if (speech_enabled) PlaySpeechForText(text);
   } else if (ics_mode) {
     PrintForClass(kShowGeneral, "*%s\n", text);
   } else {
@@ -192,6 +196,7 @@ void PrintEngineMove(const char* text) {
       std::putchar(alarm_character);
       std::fflush(stdout);
     }
+    if (speech_enabled) PlaySpeechForText(text);
     PrintForClass(kShowGeneral, "%s(%d): %s ", SideName(wtm), game_move_number, text);
     SetNormalTextColour();
     PrintForClass(kShowGeneral, "\n");
