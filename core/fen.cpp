@@ -1,5 +1,6 @@
 #include "core/fen.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -38,23 +39,33 @@ bool ReadPlacement(const char* field, int8_t board[64]) {
 
 // A position that cannot have arisen: its message, or null.
 const char* FindImpossibleMaterial(const int8_t board[64]) {
-  int kings[2] = {0, 0}, men[2] = {0, 0}, pawns[2] = {0, 0};
+  int kings[2] = {0, 0}, men[2] = {0, 0}, pawns[2] = {0, 0}, piece_units[2] = {0, 0};
   bool pawn_on_edge = false;
   for (int s = 0; s < 64; s++) {
     int code = board[s];
     if (!code) continue;
     int side = code > 0;
     men[side]++;
-    if (std::abs(code) == kKing) kings[side]++;
-    if (std::abs(code) == kPawn) {
-      pawns[side]++;
-      if (RankOf(s) == 0 || RankOf(s) == 7) pawn_on_edge = true;
+    switch (std::abs(code)) {
+      case kKing: kings[side]++; break;
+      case kPawn:
+        pawns[side]++;
+        if (RankOf(s) == 0 || RankOf(s) == 7) pawn_on_edge = true;
+        break;
+      case kKnight:
+      case kBishop: piece_units[side] += 3; break;
+      case kRook: piece_units[side] += 5; break;
+      case kQueen: piece_units[side] += 9; break;
     }
   }
   if (kings[0] != 1 || kings[1] != 1) return "ERROR-- each side must have exactly one king\n";
   if (pawn_on_edge) return "ERROR-- pawns may not stand on the first or last rank\n";
   if (men[0] > 16 || men[1] > 16 || pawns[0] > 8 || pawns[1] > 8)
     return "ERROR-- more than 16 men or 8 pawns for one side\n";
+  // The piece counters are signed bytes. Every pawn may still become a queen, so a
+  // side's counter must hold its pieces with nine more for each pawn.
+  for (int side = 0; side < 2; side++)
+    if (piece_units[side] + 9 * pawns[side] > INT8_MAX) return "ERROR-- too much material for one side\n";
   return nullptr;
 }
 
@@ -79,11 +90,11 @@ bool HasCapturerBeside(const int8_t board[64], int target, int side) {
 
 }  // namespace
 
-void ParseFenPosition(PlyState* state, int nwords, char** words, int keep_game_state) {
+bool ParseFenPosition(PlyState* state, int nwords, char** words, int keep_game_state, FenRefusal refusal) {
   SearchContext* ctx = search_context;
   BoardState& b = ctx->current_board;
   int8_t board[64];
-  if (!ReadPlacement(nwords > 0 ? words[0] : "", board)) return;
+  if (!ReadPlacement(nwords > 0 ? words[0] : "", board)) return false;
 
   int side = 0;
   if (nwords > 1 && words[1][0] == 'w')
@@ -115,11 +126,9 @@ void ParseFenPosition(PlyState* state, int nwords, char** words, int keep_game_s
       PrintDirect("enpassant status is bad.\n");
   }
 
-  std::memcpy(b.board, board, sizeof board);
-  state->white_castling = static_cast<int8_t>(white_rights);
-  state->black_castling = static_cast<int8_t>(black_rights);
-  state->ep_square = 0;
-
+  PlyState given{};
+  given.white_castling = static_cast<int8_t>(white_rights);
+  given.black_castling = static_cast<int8_t>(black_rights);
   if (target) {
     const bool on_sixth = RankOf(target) == 5 && board[target - 8] == -kPawn;
     const bool on_third = RankOf(target) == 2 && board[target + 8] == kPawn;
@@ -129,23 +138,41 @@ void ParseFenPosition(PlyState* state, int nwords, char** words, int keep_game_s
       // Only the side facing the double step can take it, and the pawn's path is empty.
       const int origin = on_sixth ? target + 8 : target - 8;
       if (side == (on_sixth ? 1 : 0) && !board[target] && !board[origin])
-        state->ep_square = static_cast<uint8_t>(target);
+        given.ep_square = static_cast<uint8_t>(target);
     }
   }
-  state->reversible_plies = 0;
 
+  const bool keep_on_refusal = refusal == FenRefusal::kKeepPosition;
+  const BoardState kept_board = b;
+  const PlyState kept_state = *state;
+  const int kept_top = ctx->seen_keys_top;
   bool fell_back = false;
   const char* impossible = FindImpossibleMaterial(board);
-  if (impossible || !CastlingMatchesBoard(*state, board)) {
+  if (impossible || !CastlingMatchesBoard(given, board)) {
     PrintDirect(impossible ? impossible : "ERROR-- castling status does not match board position\n");
+    if (keep_on_refusal) return false;
     SetUpStartPosition(state);
     fell_back = true;
     side = 1;
+  } else {
+    std::memcpy(b.board, board, sizeof board);
+    *state = given;
   }
 
   if (state->ep_square && !HasCapturerBeside(b.board, state->ep_square, side)) state->ep_square = 0;
 
   RebuildBoardState(state);
+
+  // The side not to move may not stand in check.
+  const int mover = fell_back ? 1 : keep_game_state ? wtm : side;
+  const bool other_king_attacked = IsSquareUnderAttack(&b, mover ? b.black_king : b.white_king, mover) != 0;
+  if (other_king_attacked && keep_on_refusal) {
+    b = kept_board;
+    *state = kept_state;
+    ctx->seen_keys_top = kept_top;
+    PrintForClass(kShowAlways, "ERROR side not on move is in check!\n");
+    return false;
+  }
   if (log_stream) PrintBoardDiagram(log_stream, b);
 
   ctx->seen_keys_top = 0;
@@ -166,11 +193,11 @@ void ParseFenPosition(PlyState* state, int nwords, char** words, int keep_game_s
   }
   if (fell_back) wtm = 1;
 
-  const int mover = keep_game_state ? wtm : side;
-  const int other_king = mover ? b.black_king : b.white_king;
-  if (IsSquareUnderAttack(&b, other_king, mover)) {
+  if (other_king_attacked) {
     PrintForClass(kShowAlways, "ERROR side not on move is in check!\n");
     SetUpStartPosition(state);
     wtm = 1;
+    return false;
   }
+  return !fell_back;
 }

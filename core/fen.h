@@ -12,7 +12,17 @@ inline constexpr char fen_parse_letters[] = "qrb*knp*PNK*BRQ*12345678/";
 inline constexpr int fen_rank_starts[8] = {56, 48, 40, 32, 24, 16, 8, 0};
 inline constexpr char fen_castle_letters[] = "KQkqabcdefgh ";
 
+// What becomes of a position the reader refuses (it cannot have arisen, or its
+// counters would not fit their fields).
+enum class FenRefusal {
+  kStartPosition,  // the start position takes its place
+  kKeepPosition,   // the game position stays as it was, per-game values included
+};
+
 // Sets the position from `nwords` words (placement, side, castling, en passant; more
 // are ignored) into the context's board and `state` (the ply-0 state). With
 // `keep_game_state` the game's side to move and the per-game values are left alone.
-void ParseFenPosition(PlyState* state, int nwords, char** words, int keep_game_state);
+// Answers true when the position was set up as given, false when it was refused or
+// the call abandoned (an overfull rank leaves everything as it was).
+bool ParseFenPosition(PlyState* state, int nwords, char** words, int keep_game_state,
+                      FenRefusal refusal = FenRefusal::kStartPosition);

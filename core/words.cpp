@@ -1,5 +1,7 @@
 #include "core/words.h"
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 int SplitIntoWords(const char* line, char* words[kMaxWords], const char* delimiters) {
@@ -32,4 +34,19 @@ int CountCharOccurrences(const char* text, char c) {
 int IsCommandAbbreviation(const char* command, const char* typed) {
   size_t length = std::strlen(typed);
   return length <= std::strlen(command) && std::strncmp(command, typed, length) == 0;
+}
+
+bool ReadIntegerInRange(const char* text, long low, long high, long* value) {
+  errno = 0;
+  long read = std::strtol(text, nullptr, 10);
+  if (errno == ERANGE || read < low || read > high) return false;
+  *value = read;
+  return true;
+}
+
+bool ReadNumberInRange(const char* text, double low, double high, double* value) {
+  double read = std::strtod(text, nullptr);
+  if (!(read >= low && read <= high)) return false;
+  *value = read;
+  return true;
 }

@@ -11,5 +11,12 @@ int SplitIntoWords(const char* line, char* words[kMaxWords], const char* delimit
 
 int CountCharOccurrences(const char* text, char c);
 
+// The integer `text` gives, read as the decimal conversion reads it (text that is no
+// number gives 0), into `value`; false, leaving `value` alone, when it lies outside
+// low..high or beyond the range of a long.
+bool ReadIntegerInRange(const char* text, long low, long high, long* value);
+// The same for a number with a fraction; not-a-number lies in no range.
+bool ReadNumberInRange(const char* text, double low, double high, double* value);
+
 // 1 when `typed` equals `command` or is a beginning of it (the empty word included).
 int IsCommandAbbreviation(const char* command, const char* typed);

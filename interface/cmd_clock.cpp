@@ -27,10 +27,6 @@ int end_game_on_forfeit = 0;
 
 namespace {
 
-// Clock settings stay within 100 hours (increments within one hour), so the time
-// budget's arithmetic cannot overflow.
-constexpr int kMaxClockTime = 100 * 360000;
-constexpr int kMaxIncrement = 360000;
 
 int ClampTime(double value, int limit) {
   if (!(value > -limit)) return -limit;

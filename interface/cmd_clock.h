@@ -7,6 +7,11 @@
 
 #include "core/context.h"
 
+// Clock settings stay within 100 hours (increments within one hour), so the time
+// budget's arithmetic cannot overflow.
+inline constexpr int kMaxClockTime = 100 * 360000;
+inline constexpr int kMaxIncrement = 360000;
+
 extern int end_game_on_forfeit;  // "flag on": a forfeit reported by "otime" ends the game
 
 int RunGoCommand(SearchContext* ctx);

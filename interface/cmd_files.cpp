@@ -70,13 +70,11 @@ int RunInputCommand(SearchContext*) {
     std::fflush(stdout);
     return 1;
   }
-  FILE* file = std::fopen(command_words[1], "rb");
-  if (file == nullptr) {
+  // The file's lines are read by the main loop as if typed; nested too deeply it is reported.
+  if (OpenCommandFile(command_words[1]) == kCommandFileUnreadable) {
     std::printf("file does not exist.\n");
     std::fflush(stdout);
-    return 1;
   }
-  SwitchCommandStream(file);
   return 1;
 }
 

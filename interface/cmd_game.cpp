@@ -29,9 +29,18 @@ namespace {
 
 bool ReadingFromStandardInput() { return command_input == stdin; }
 
-// The steps "setboard" and a bare position share, with the position's words.
+// The steps "setboard" and a bare position share, with the position's words. A front
+// end must never think the engine has a position it refused: under xboard a refused
+// position leaves the game as it was, and the front end is told.
 void SetUpGivenPosition(SearchContext* ctx, int count, char** words) {
-  ParseFenPosition(&ctx->ply_state[0], count, words, 0);
+  if (xboard_mode) {
+    if (!ParseFenPosition(&ctx->ply_state[0], count, words, 0, FenRefusal::kKeepPosition)) {
+      PrintForClass(kShowAlways, "tellusererror Illegal position\n");
+      return;
+    }
+  } else {
+    ParseFenPosition(&ctx->ply_state[0], count, words, 0);
+  }
   game_move_number = 1;
   if (!wtm) {
     wtm = 1;
@@ -328,9 +337,10 @@ int RunDrawCommand(SearchContext* /*ctx*/) {
 }
 
 int RunDrawscoreCommand(SearchContext* /*ctx*/) {
-  if (command_word_count == 2)
-    drawscore_value = std::atoi(CommandWord(1));
-  else if (command_word_count > 2)
+  long value = 0;
+  if (command_word_count == 2 && ReadIntegerInRange(CommandWord(1), -kDrawScoreLimit, kDrawScoreLimit, &value))
+    drawscore_value = static_cast<int>(value);
+  else if (command_word_count > 1)
     std::printf("usage:  drawscore <n>\n");
   std::printf("draw score set to %7.2f pawns.\n", drawscore_value / 100.0);
   std::fflush(stdout);
@@ -416,11 +426,11 @@ int RunEndCommand(SearchContext*) {
   std::exit(0);
 }
 
-// "exit": leaves a command file (its unread text is dropped) for standard input.
+// "exit": leaves the innermost command file (its unread text is dropped) for the
+// stream it was opened from. Typed at standard input it leaves the lines typed ahead.
 int RunExitCommand(SearchContext*) {
   if (in_analysis) return 0;  // the analysis loop takes it
-  DiscardPendingInput();
-  RestoreStandardInput();
+  CloseCommandFile();
   PrintForClass(kShowGeneral, "\n");
   return 1;
 }

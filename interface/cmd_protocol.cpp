@@ -1,6 +1,7 @@
 #include "interface/cmd_protocol.h"
 
 #include <climits>
+#include <cstdarg>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +65,18 @@ void CopyText(char* destination, size_t size, const char* text) {
 }
 
 }  // namespace
+
+void PrintRefusal(const char* reason, const char* subject, const char* format, ...) {
+  if (xboard_mode) {
+    std::printf("Error (%s): %s\n", reason, subject);
+  } else {
+    va_list arguments;
+    va_start(arguments, format);
+    std::vprintf(format, arguments);
+    va_end(arguments);
+  }
+  std::fflush(stdout);
+}
 
 void SendPendingPongs() {
   if (!ping_pending) return;
@@ -187,24 +200,23 @@ int RunIcsCommand(SearchContext* /*ctx*/) {
   return kCommandDone;
 }
 
-int RunKibitzCommand(SearchContext* /*ctx*/) {
-  if (command_word_count < 2) {
-    PrintDirect("usage:  kibitz <level>\n");
+namespace {
+
+// Sets kibitz_level from word 1, a level 0 to 15, plus `whisper_bit`.
+int SetKibitzLevel(const char* usage, int whisper_bit) {
+  long level = 0;
+  if (command_word_count < 2 || !ReadIntegerInRange(CommandWord(1), 0, 15, &level)) {
+    PrintDirect(usage);
     return kCommandDone;
   }
-  kibitz_level = std::atoi(CommandWord(1));
+  kibitz_level = static_cast<int>(level) + whisper_bit;
   return kCommandDone;
 }
 
-int RunWhisperCommand(SearchContext* /*ctx*/) {
-  if (command_word_count < 2) {
-    PrintDirect("usage:  whisper <level>\n");
-    return kCommandDone;
-  }
-  long long level = std::atoll(CommandWord(1)) + 16;
-  kibitz_level = level > INT_MAX ? INT_MAX : level < INT_MIN ? INT_MIN : static_cast<int>(level);
-  return kCommandDone;
-}
+}  // namespace
+
+int RunKibitzCommand(SearchContext* /*ctx*/) { return SetKibitzLevel("usage:  kibitz <level>\n", 0); }
+int RunWhisperCommand(SearchContext* /*ctx*/) { return SetKibitzLevel("usage:  whisper <level>\n", 16); }
 
 int RunChannelCommand(SearchContext* /*ctx*/) {
   command_word_count = SplitIntoWords(input_line, command_words, " \t;");

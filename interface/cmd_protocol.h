@@ -13,6 +13,12 @@ extern int ping_pending;  // 1 while a "ping" waits for its "pong" (so that "pin
 extern int own_rating;       // the engine's rating ("rating"; 2500 when both are given as 0)
 extern int opponent_rating;  // the opponent's rating ("rating"; 2300 when both are given as 0)
 
+// Reports in one line, on standard output, why a command left its work undone: under
+// xboard as "Error (<reason>): <subject>", which front ends show, else the plain
+// sentence `format` gives.
+void PrintRefusal(const char* reason, const char* subject, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
 // Prints "pong N" for every "ping" still waiting (class 4095), in arrival order, and
 // clears them. The main loop calls it before it reads a line.
 void SendPendingPongs();

@@ -1,5 +1,7 @@
 #include "interface/cmd_settings.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -128,10 +130,26 @@ bool SetOnOffSetting(T* setting, const char* usage, OtherWord other, T on_value 
   return true;
 }
 
-// Plies given as a number of plies in sixtieths, truncated toward zero, within 0..60.
-int ExtensionAmount(const char* text) {
-  int amount = static_cast<int>(std::atof(text) * 60);
-  return amount < 0 ? 0 : amount > 60 ? 60 : amount;
+// Plies given as a number of plies in sixtieths, truncated toward zero, within 0..60;
+// false for a word that is not a number.
+bool ReadExtensionAmount(const char* text, int* amount) {
+  double plies = 0;
+  if (!ReadNumberInRange(text, -HUGE_VAL, HUGE_VAL, &plies)) return false;
+  *amount = static_cast<int>(std::clamp(plies, 0.0, 1.0) * 60);
+  return true;
+}
+
+// A null-move depth of "selective": -1 and 0 switch the null move off, and no search
+// is deeper than 60 plies. Beyond these the reduction would turn negative or overflow.
+constexpr long kLowestNullDepth = -1;
+constexpr long kHighestNullDepth = 60;
+
+// A learning threshold in pawns as a score in centipawns, within the score range.
+bool ReadLearningThreshold(const char* text, int* centipawns) {
+  double pawns = 0;
+  if (!ReadNumberInRange(text, -327.67, 327.67, &pawns)) return false;
+  *centipawns = static_cast<int>(pawns * 100);
+  return true;
 }
 
 }  // namespace
@@ -212,7 +230,11 @@ int RunSwindleCommand(SearchContext*) {
 
 int RunExtensionsCommand(SearchContext*) {
   const char* name = command_words[1];
-  int amount = ExtensionAmount(command_words[2]);
+  int amount = 0;
+  if (!ReadExtensionAmount(command_words[2], &amount)) {
+    PrintDirect("usage:  extensions <name> <plies>\n");
+    return 1;
+  }
   if (IsCommandAbbreviation("check", name)) check_extension = amount;
   if (IsCommandAbbreviation("onerep", name)) onerep_extension = amount;
   if (IsCommandAbbreviation("pushpp", name)) pushpp_extension = amount;
@@ -223,13 +245,15 @@ int RunExtensionsCommand(SearchContext*) {
 }
 
 int RunSelectiveCommand(SearchContext*) {
-  if (command_word_count < 3) {
+  long min = 0, max = 0;
+  if (command_word_count < 3 || !ReadIntegerInRange(command_words[1], kLowestNullDepth, kHighestNullDepth, &min) ||
+      !ReadIntegerInRange(command_words[2], kLowestNullDepth, kHighestNullDepth, &max)) {
     PrintForClass(kShowGeneral, "usage: selective min max\n");
     ReportNullReductions();
     return 1;
   }
-  null_reduction_min = (std::atoi(command_words[1]) + 1) * 60;
-  null_reduction_max = (std::atoi(command_words[2]) + 1) * 60;
+  null_reduction_min = static_cast<int32_t>((min + 1) * 60);
+  null_reduction_max = static_cast<int32_t>((max + 1) * 60);
   if (null_reduction_min == 60) null_reduction_min = 0;
   if (null_reduction_max == 60) null_reduction_max = 0;
   if (!personality_loading) ReportNullReductions();
@@ -247,15 +271,26 @@ int RunNoiseCommand(SearchContext*) {
 }
 
 int RunLearnCommand(SearchContext*) {
+  static const char kUsage[] = "usage:  learn <flags 0-7> | learn <trigger> <cutoff>\n";
   if (command_word_count == 2) {
-    learning_flags = std::atoi(command_words[1]);
+    long flags = 0;
+    if (!ReadIntegerInRange(command_words[1], 0, 7, &flags)) {
+      PrintDirect(kUsage);
+      return 1;
+    }
+    learning_flags = static_cast<int>(flags);
     PrintForClass(kShowGeneral, (learning_flags & 1) ? "book learning enabled\n" : "book learning disabled\n");
     PrintForClass(kShowGeneral, (learning_flags & 4) ? "result learning enabled\n" : "result learning disabled\n");
     PrintForClass(kShowGeneral,
                   (learning_flags & 2) ? "position learning enabled\n" : "position learning disabled\n");
   } else if (command_word_count == 3) {
-    position_learn_trigger = static_cast<int>(std::atof(command_words[1]) * 100);
-    position_learn_cutoff = static_cast<int>(std::atof(command_words[2]) * 100);
+    int trigger = 0, cutoff = 0;
+    if (!ReadLearningThreshold(command_words[1], &trigger) || !ReadLearningThreshold(command_words[2], &cutoff)) {
+      PrintDirect(kUsage);
+      return 1;
+    }
+    position_learn_trigger = trigger;
+    position_learn_cutoff = cutoff;
     PrintForClass(kShowGeneral, "learning trigger = %s\n", FormatScoreColumn(position_learn_trigger, 1));
     PrintForClass(kShowGeneral, "learning cutoff = %s\n", FormatScoreColumn(position_learn_cutoff, 1));
   }
@@ -267,12 +302,13 @@ int RunStoreCommand(SearchContext*) {
     PrintDirect("usage:  store <value>\n");
     return 1;
   }
-  int value = static_cast<int>(std::atof(command_words[1]) * 100);
   // The message names pawns, so that is the range enforced.
-  if (value < -3200 || value > 3200) {
+  double pawns = 0;
+  if (!ReadNumberInRange(command_words[1], -32, 32, &pawns)) {
     PrintForClass(kShowAlways, "ERROR.  -32 <= score <= 32 is an acceptable value\n");
     return 1;
   }
+  int value = static_cast<int>(pawns * 100);
   learning_flags |= 2;
   // The lesson is written as after a 55-ply search with no best move, in the book.
   uint8_t kept_depth = saved_line.found_depth;

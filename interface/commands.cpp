@@ -214,6 +214,23 @@ const char* LookUpCommandWord() {
   return row ? row->word : nullptr;
 }
 
+int RunCommandFile(SearchContext* ctx, const char* path, const char* unknown_line_format) {
+  const int outer_depth = CommandFileDepth();
+  const int opened = OpenCommandFile(path);
+  if (opened != kCommandFileOpened) return opened;
+  while (CommandFileDepth() > outer_depth) {
+    char line[kInputLineSize];
+    // A file that ends gives the end of its stream; the file it was opened from goes on.
+    if (ReadInputLine(1, line) < 0) continue;
+    std::memcpy(input_line, line, sizeof input_line);
+    if (ExecuteCommand(ctx) == kNotACommand && unknown_line_format != nullptr) {
+      std::printf(unknown_line_format, line);
+      std::fflush(stdout);
+    }
+  }
+  return kCommandFileOpened;
+}
+
 int ExecuteCommand(SearchContext* ctx) {
   const char* delimiters = CountCharOccurrences(input_line, '/') >= 7 ? " \t;=" : " \t;=/";
   command_word_count = SplitIntoWords(input_line, command_words, delimiters);

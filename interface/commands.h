@@ -18,6 +18,13 @@ using CommandHandler = int (*)(SearchContext* ctx);
 // word of the table that the first word selects. Answers one of the results above.
 int ExecuteCommand(SearchContext* ctx);
 
+// Runs the command file at `path` through the interpreter, line by line, until it has
+// ended, together with the files it opens in turn; "exit" in it ends only the
+// innermost file. A line that is no command is reported with `unknown_line_format`
+// (one %s for the line) when it is given, else passed over. Answers the result of
+// OpenCommandFile (interface/input.h): an unreadable file is left to the caller.
+int RunCommandFile(SearchContext* ctx, const char* path, const char* unknown_line_format);
+
 // The table word that the words of the last split select ("(position)" for a bare
 // position, "create" for book building), or null when none does.
 const char* LookUpCommandWord();

@@ -1,12 +1,15 @@
 #include "interface/input.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/printer.h"
+#include "interface/cmd_protocol.h"
 #include "interface/poll.h"
 
 char* command_words[kMaxWords];
@@ -17,7 +20,17 @@ char pending_input[kInputLineSize];
 
 namespace {
 
-char stdin_pending[kInputLineSize];  // standard input's pending text while a file is read
+// A stream of the nesting: standard input at level 0, command files above it. The
+// current level's pending text lives in pending_input; the others keep theirs here.
+struct StreamLevel {
+  FILE* file;
+  std::string name;
+  char pending[kInputLineSize];
+  bool dropping_overlong_rest;
+};
+StreamLevel levels[kMaxCommandFileDepth + 1] = {{stdin, "", "", false}};
+int depth = 0;
+
 bool dropping_overlong_rest = false;  // the rest of a cut line is skipped up to its line end
 bool stdin_ended = false;
 
@@ -46,16 +59,20 @@ void AppendToPending(const char* bytes, size_t count) {
   pending_input[length] = '\0';
 }
 
-// One unbuffered read of at most `room` bytes; repeated when interrupted. A read
-// error ends the process.
+// One unbuffered read of at most `room` bytes; repeated when interrupted. Answers -1
+// after a read error of a command file (reported); one of standard input ends the process.
 ssize_t ReadOnce(char* buffer, size_t room) {
   ssize_t n;
   do {
     n = read(fileno(command_input), buffer, room);
   } while (n < 0 && errno == EINTR);
-  if (n < 0) {
+  if (n < 0 && depth == 0) {
     PrintForClass(kShowAlways, "ERROR!  input I/O stream is unreadable, exiting.\n");
     std::exit(1);
+  }
+  if (n < 0) {
+    const char* name = levels[depth].name.c_str();
+    PrintRefusal("unreadable command file", name, "command file %s cannot be read; it is closed.\n", name);
   }
   return n;
 }
@@ -83,20 +100,20 @@ int ReadInputLine(int blocking, char* destination) {
       dropping_overlong_rest = true;
       return 1;
     }
-    bool from_stdin = command_input == stdin;
+    bool from_stdin = depth == 0;
     if (from_stdin && stdin_ended) return blocking ? -1 : 0;
     if (!blocking && !IsInputWaiting()) return 0;
     char chunk[kInputLineSize];
     ssize_t n = ReadOnce(chunk, kInputLineSize - 1 - length);
-    if (n == 0) {
-      if (length > 0) {  // a last line without a line end
+    if (n <= 0) {
+      if (n == 0 && length > 0) {  // a last line without a line end
         DeliverPending(destination, length, false);
         return 1;
       }
       if (from_stdin)
         stdin_ended = true;
       else
-        RestoreStandardInput();
+        CloseCommandFile();
       return blocking ? -1 : 0;
     }
     AppendToPending(chunk, static_cast<size_t>(n));
@@ -110,20 +127,42 @@ void DiscardPendingInput() {
   dropping_overlong_rest = false;
 }
 
-void SwitchCommandStream(FILE* file) {
-  if (command_input == stdin)
-    std::memcpy(stdin_pending, pending_input, sizeof stdin_pending);
-  else
-    std::fclose(command_input);
+int OpenCommandFile(const char* path) {
+  if (depth == kMaxCommandFileDepth) {
+    PrintRefusal("command files nested too deeply", path,
+                 "%s is not read: command files are nested %d deep already.\n", path, kMaxCommandFileDepth);
+    return kCommandFileTooDeep;
+  }
+  FILE* file = std::fopen(path, "rb");
+  if (file == nullptr) return kCommandFileUnreadable;
+  struct stat status;
+  if (fstat(fileno(file), &status) != 0 || S_ISDIR(status.st_mode)) {
+    std::fclose(file);
+    return kCommandFileUnreadable;
+  }
+  StreamLevel& below = levels[depth];
+  std::memcpy(below.pending, pending_input, sizeof below.pending);
+  below.dropping_overlong_rest = dropping_overlong_rest;
+  depth++;
+  levels[depth].file = file;
+  levels[depth].name = path;
   command_input = file;
   DiscardPendingInput();
+  return kCommandFileOpened;
 }
 
-void RestoreStandardInput() {
-  if (command_input == stdin) return;
-  std::fclose(command_input);
-  command_input = stdin;
-  std::memcpy(pending_input, stdin_pending, sizeof pending_input);
-  stdin_pending[0] = '\0';
-  dropping_overlong_rest = false;
+void CloseCommandFile() {
+  if (depth == 0) return;
+  std::fclose(levels[depth].file);
+  levels[depth].file = nullptr;
+  depth--;
+  StreamLevel& current = levels[depth];
+  command_input = current.file;
+  std::memcpy(pending_input, current.pending, sizeof pending_input);
+  dropping_overlong_rest = current.dropping_overlong_rest;
+  current.pending[0] = '\0';
 }
+
+int CommandFileDepth() { return depth; }
+
+bool IsStandardInputEnded() { return stdin_ended; }

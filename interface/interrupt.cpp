@@ -1,7 +1,5 @@
 #include "interface/interrupt.h"
 
-#include <poll.h>
-
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -44,14 +42,10 @@ bool IsNumber(const char* text) {
   return true;
 }
 
-// Standard input has reached its end (the front end has gone): nothing more will come.
+// Standard input has reached its end (the front end has gone, or Ctrl-D at a
+// terminal) and no line of it is left: nothing more will come.
 bool IsStandardInputClosed() {
-  if (command_input != stdin || std::strchr(pending_input, '\n')) return false;
-  pollfd probe{};
-  probe.fd = 0;
-  probe.events = POLLIN;
-  if (poll(&probe, 1, 0) <= 0) return false;
-  return (probe.revents & POLLHUP) && !(probe.revents & POLLIN);
+  return CommandFileDepth() == 0 && IsStandardInputEnded() && !std::strchr(pending_input, '\n');
 }
 
 void PrintProgress(SearchContext* ctx, int ply) {

@@ -29,5 +29,8 @@ int IsInputWaiting() {
   if (!xboard_mode && !ics_mode && !IsStandardInputTerminal()) return 0;
   if (batch_mode) return 0;
   if (std::strchr(pending_input, '\n')) return 1;
+  // The end of standard input counts, so that a search on the opponent's time ends:
+  // a terminal shows no data after Ctrl-D has been read.
+  if (CommandFileDepth() == 0 && IsStandardInputEnded()) return 1;
   return IsDescriptorReadable(0);
 }

@@ -15,6 +15,7 @@
 #include "core/masks.h"
 #include "core/printer.h"
 #include "core/version.h"
+#include "interface/cmd_clock.h"
 #include "interface/cmd_protocol.h"
 #include "interface/cmd_settings.h"
 #include "interface/commands.h"
@@ -190,21 +191,10 @@ void RunArgument(const char* argument) {
   }
 }
 
+// A missing rc file is passed over.
 void RunRcFile() {
   std::string path = InDirectory(rc_directory, "tavrok.rc");
-  FILE* rc = std::fopen(path.c_str(), "rb");
-  if (rc == nullptr) return;
-  SwitchCommandStream(rc);
-  while (command_input != stdin) {
-    char line[kInputLineSize];
-    if (ReadInputLine(1, line) < 0) break;
-    std::memcpy(input_line, line, sizeof input_line);
-    if (ExecuteCommand(search_context) == kNotACommand) {
-      std::printf("ERROR \"%s\" is unknown rc-file option\n", line);
-      std::fflush(stdout);
-    }
-  }
-  RestoreStandardInput();
+  RunCommandFile(search_context, path.c_str(), "ERROR \"%s\" is unknown rc-file option\n");
 }
 
 }  // namespace
@@ -248,9 +238,18 @@ int Main(int argc, char** argv) {
       continue_game = 1;
       handled[i] = true;
     } else if (std::isdigit(static_cast<unsigned char>(argv[i][0])) && i + 1 < argc) {
-      control_moves = secondary_moves = std::atoi(argv[i]);
+      handled[i] = handled[i + 1] = true;
+      long moves = 0, minutes = 0;
+      if (!ReadIntegerInRange(argv[i], 0, kMaxMoveNumber, &moves) ||
+          !ReadIntegerInRange(argv[i + 1], 0, kMaxClockTime / 6000, &minutes)) {
+        std::printf("ERROR \"%s %s\" is not a valid time control\n", argv[i], argv[i + 1]);
+        std::fflush(stdout);
+        i++;
+        continue;
+      }
+      control_moves = secondary_moves = static_cast<int>(moves);
       time_increment = 0;
-      control_time = engine_time_left = secondary_time = std::atoi(argv[i + 1]) * 6000;
+      control_time = engine_time_left = secondary_time = static_cast<int>(minutes) * 6000;
       // Both clocks and the move count start from the new control, else the engine
       // counts itself behind on time or meets the control at the wrong move; 0 moves
       // is sudden death, counted as 1000 moves.
@@ -260,7 +259,6 @@ int Main(int argc, char** argv) {
         control_moves = secondary_moves = 1000;
       }
       moves_to_control = control_moves;
-      handled[i] = handled[i + 1] = true;
       i++;
     } else if (std::strstr(argv[i], "path") != nullptr) {
       RunArgument(argv[i]);

@@ -33,6 +33,8 @@ extern char book_candidates_text[512];  // book candidates, every variation text
 extern int depth_limit;     // iteration limit ("sd"); 0 none
 extern int node_limit;      // node limit ("sn"); 0 none
 extern int drawscore_value;  // draw value for the root side (default 1; "drawscore")
+// The draw value stays this far inside the mate scores and the open window bounds.
+inline constexpr int kDrawScoreLimit = 30000;
 
 // Searches the context's position for `wtm` (the caller copies ply 0 into ply 1 and
 // sets the status flags first). time_mode goes to BudgetSearchTime; root_list_ready 1

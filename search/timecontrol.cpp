@@ -34,11 +34,21 @@ int fixed_move_time = 0;
 int move_time_hard_limit = 0;
 int tournament_mode = 0;
 
+namespace {
+
+// Time added to a clock saturates: a clock that has passed many controls stays at the
+// largest time rather than wrapping.
+void AddClockTime(int* clock, int time) {
+  *clock = static_cast<int>(std::clamp<int64_t>(int64_t{*clock} + time, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
 void ChargeClockTime(int used, int opponent_moved) {
   if (used < 0) used = 0;
   if (opponent_moved) {
     opponent_time_left -= std::min(used, std::max(opponent_time_left, 0));
-    if (time_increment) opponent_time_left += time_increment;
+    AddClockTime(&opponent_time_left, time_increment);
     return;
   }
   moves_to_control -= 1;
@@ -46,11 +56,11 @@ void ChargeClockTime(int used, int opponent_moved) {
   if (moves_to_control == 0) {
     if (time_control_kind == 2) time_control_kind = 1;
     moves_to_control = secondary_moves;
-    engine_time_left += secondary_time;
-    opponent_time_left += secondary_time;
+    AddClockTime(&engine_time_left, secondary_time);
+    AddClockTime(&opponent_time_left, secondary_time);
     PrintForClass(kShowAlways, "time control reached\n");
   }
-  if (time_increment) engine_time_left += time_increment;
+  AddClockTime(&engine_time_left, time_increment);
 }
 
 namespace {

@@ -141,6 +141,10 @@ TEST(Fen, ImpossiblePositionsFallBackToTheStart) {
       {"4k3/8/8/8/8/8/8/4K2P b - -", "ERROR-- pawns may not stand on the first or last rank\n"},
       {"4k3/pppppppp/p7/8/8/8/8/4K3 b - -", "ERROR-- more than 16 men or 8 pawns for one side\n"},
       {"4k*3/8/8/8/8/8/8/4K3 b - -", "ERROR-- each side must have exactly one king\n"},
+      // The piece counters are signed bytes: 15 queens, or 14 and a pawn that may promote.
+      {"7k/8/8/8/8/8/QQQQQQQQ/KQQQQQQQ b - -", "ERROR-- too much material for one side\n"},
+      {"7k/8/8/8/8/P7/QQQQQQQQ/KQQQQQQ1 b - -", "ERROR-- too much material for one side\n"},
+      {"qqqqqqqq/qqqqqqqk/8/8/8/8/8/7K w - -", "ERROR-- too much material for one side\n"},
       {"", "side to move is bad\nERROR-- each side must have exactly one king\n"},
   };
   for (const auto& c : cases) {
@@ -164,6 +168,32 @@ TEST(Fen, SideNotOnMoveInCheck) {
   EXPECT_EQ(ReadFenOutput("4k3/4R3/8/8/8/8/8/4K3 w - -"), "ERROR side not on move is in check!\n");
   EXPECT_TRUE(SameBoard(start, search_context->current_board));
   EXPECT_EQ(wtm, 1);
+}
+
+TEST(Fen, RefusedPositionCanLeaveTheGameAsItWas) {
+  EnsureEngineInitialised();
+  ReadFen("4k3/8/8/8/8/8/4P3/4K3 b - -");
+  const BoardState before = search_context->current_board;
+  const PlyState state = search_context->ply_state[0];
+  moves_since_book = 5;
+  // 14 queens fit their counter; each refusal below leaves everything alone.
+  EXPECT_EQ(ReadFenOutput("7k/8/8/8/8/8/QQQQQQQQ/KQQQQQQ1 b - -"), "");
+  ReadFen("4k3/8/8/8/8/8/4P3/4K3 b - -");
+  moves_since_book = 5;
+  for (const char* fen : {"8/8/8/8/8/8/8/8 w - -", "7k/8/8/8/8/8/QQQQQQQQ/KQQQQQQQ b - -",
+                          "4k3/4R3/8/8/8/8/8/4K3 w - -", "r3k2r/8/8/8/8/8/8/4K3 w KQkq -"}) {
+    static char buffers[kMaxWords][kWordSize];
+    char* words[kMaxWords];
+    for (int i = 0; i < kMaxWords; i++) words[i] = buffers[i];
+    int count = SplitIntoWords(fen, words, " ");
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(ParseFenPosition(&search_context->ply_state[0], count, words, 0, FenRefusal::kKeepPosition)) << fen;
+    EXPECT_NE(testing::internal::GetCapturedStdout(), "") << fen;
+    EXPECT_TRUE(SameBoard(before, search_context->current_board)) << fen;
+    EXPECT_EQ(std::memcmp(&state, &search_context->ply_state[0], sizeof state), 0) << fen;
+    EXPECT_EQ(wtm, 0) << fen;
+    EXPECT_EQ(moves_since_book, 5) << fen;
+  }
 }
 
 TEST(Fen, GameStateResetsUnlessKept) {

@@ -13,9 +13,7 @@ namespace {
 void FeedCommandFile(const std::string& text) {
   std::string path = MakeTempDir() + "/commands";
   WriteFileText(path, text);
-  FILE* file = std::fopen(path.c_str(), "rb");
-  ASSERT_NE(file, nullptr);
-  SwitchCommandStream(file);
+  ASSERT_EQ(OpenCommandFile(path.c_str()), kCommandFileOpened);
 }
 
 std::string NextLine(int* result) {
@@ -79,4 +77,41 @@ TEST(LineReader, NonBlockingReadFromAFileNeverWaits) {
   EXPECT_STREQ(line, "a");
   EXPECT_EQ(ReadInputLine(0, line), 1);
   EXPECT_STREQ(line, "b");
+}
+
+TEST(LineReader, NestedFilesResumeTheFileTheyWereOpenedFrom) {
+  EnsureEngineInitialised();
+  std::string dir = MakeTempDir();
+  WriteFileText(dir + "/inner", "inner 1\ninner 2\n");
+  FeedCommandFile("outer 1\nouter 2\n");
+  int result = 0;
+  EXPECT_EQ(NextLine(&result), "outer 1");
+  ASSERT_EQ(OpenCommandFile((dir + "/inner").c_str()), kCommandFileOpened);
+  EXPECT_EQ(CommandFileDepth(), 2);
+  EXPECT_EQ(NextLine(&result), "inner 1");
+  // "exit" closes only the innermost file, its unread lines with it.
+  CloseCommandFile();
+  EXPECT_EQ(NextLine(&result), "outer 2");
+  NextLine(&result);
+  EXPECT_EQ(result, -1);
+  EXPECT_EQ(CommandFileDepth(), 0);
+  EXPECT_EQ(command_input, stdin);
+  CloseCommandFile();  // nothing to close at standard input
+  EXPECT_EQ(command_input, stdin);
+}
+
+TEST(LineReader, RefusesDirectoriesMissingFilesAndNestingBeyondTheCap) {
+  EnsureEngineInitialised();
+  std::string dir = MakeTempDir();
+  EXPECT_EQ(OpenCommandFile(dir.c_str()), kCommandFileUnreadable);
+  EXPECT_EQ(OpenCommandFile((dir + "/missing").c_str()), kCommandFileUnreadable);
+  EXPECT_EQ(CommandFileDepth(), 0);
+  WriteFileText(dir + "/f", "line\n");
+  for (int i = 0; i < kMaxCommandFileDepth; i++) ASSERT_EQ(OpenCommandFile((dir + "/f").c_str()), kCommandFileOpened);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(OpenCommandFile((dir + "/f").c_str()), kCommandFileTooDeep);
+  EXPECT_NE(testing::internal::GetCapturedStdout().find("nested 16 deep"), std::string::npos);
+  EXPECT_EQ(CommandFileDepth(), kMaxCommandFileDepth);
+  while (CommandFileDepth() > 0) CloseCommandFile();
+  EXPECT_EQ(command_input, stdin);
 }

@@ -1,0 +1,178 @@
+// Hostile input, through the real binary: what used to end the process, hang it, give a
+// plainly wrong result or lose a file. Each row is a reproducer and what must come out
+// of it instead.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+struct Row {
+  const char* name;
+  std::string input;
+  std::vector<std::string> expected;   // lines or parts of lines that must appear, in this order
+  std::vector<std::string> forbidden = {};  // texts that must not appear
+  std::map<std::string, std::string> files = {};  // files written into the run's directory first
+  std::string args = "";
+};
+
+// Runs every row in a fresh directory, within `seconds`; the run must end by itself
+// with status 0 (the end of input or "quit").
+void RunRows(const std::vector<Row>& rows, int seconds) {
+  for (const Row& row : rows) {
+    std::string dir = MakeTempDir();
+    for (const auto& [name, text] : row.files) WriteFileText(dir + "/" + name, text);
+    auto start = std::chrono::steady_clock::now();
+    EngineRun run = RunEngine(row.input, row.args, {}, dir, seconds);
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(run.status, 0) << row.name << " (" << took << " s)\n" << run.out;
+    size_t at = 0;
+    for (const std::string& part : row.expected) {
+      size_t found = run.out.find(part, at);
+      EXPECT_NE(found, std::string::npos) << row.name << ": no \"" << part << "\" in order\n" << run.out;
+      if (found != std::string::npos) at = found + part.size();
+    }
+    for (const std::string& part : row.forbidden)
+      EXPECT_FALSE(Contains(run.out, part)) << row.name << ": \"" << part << "\"\n" << run.out;
+  }
+}
+
+const char kManyQueens[] = "7k/8/8/8/8/8/QQQQQQQQ/KQQQQQQQ b";
+
+}  // namespace
+
+TEST(Hardening, InputThatEndedTheProcessIsRefusedAndTheSessionGoesOn) {
+  const std::string after = "mn 7\nquit\n";  // the session still answers
+  const std::vector<Row> rows = {
+      {"too much material", std::string("setboard ") + kManyQueens + "\nsd 1\ngo\n" + after,
+       {"ERROR-- too much material for one side", "move number set to 7"},
+       {"is wrong"}},
+      {"too much material in a PGN FEN tag",
+       "read g.pgn\nsd 1\ngo\n" + after,
+       {"ERROR-- too much material for one side", "move number set to 7"},
+       {"is wrong"},
+       {{"g.pgn", std::string("[FEN \"") + kManyQueens + "\"]\n\n*\n"}}},
+      {"too much material under xboard", std::string("xboard\nsetboard ") + kManyQueens + "\nsd 1\ngo\n" + after,
+       {"tellusererror Illegal position", "move "},
+       {"is wrong"}},
+      // Nine pawns' worth of promotions would overflow the counter later.
+      {"queens and pawns that could promote", "setboard 7k/8/8/8/8/P7/QQQQQQQQ/KQQQQQQ1 w\n" + after,
+       {"ERROR-- too much material for one side", "move number set to 7"}},
+      {"a directory as a command file", "input .\n" + after, {"file does not exist.", "move number set to 7"}},
+      {"a missing command file", "input nothere\n" + after, {"file does not exist.", "move number set to 7"}},
+  };
+  RunRows(rows, 30);
+}
+
+TEST(Hardening, InputThatHungTheEngineEndsInTime) {
+  const std::string mate_position = "setboard 7k/8/6K1/8/8/8/8/R7 w\n";
+  const std::vector<Row> rows = {
+      {"negative null-move depth", "selective -2 5\nsd 5\nst 0.3\ngo\nquit\n",
+       {"usage: selective min max", "null depth set to 2/3", "Black(1): "}},
+      {"null-move depth beyond the range", "selective 2147483647 1\nquit\n", {"usage: selective min max"}},
+      {"draw score beyond the window", "drawscore 40000\n" + mate_position + "st 1\ngo\nquit\n",
+       {"usage:  drawscore <n>", "draw score set to    0.01 pawns.", "White(1): Ra8#"}},
+      {"draw score above a mate", "drawscore 32767\n" + mate_position + "st 1\ngo\nquit\n",
+       {"usage:  drawscore <n>", "White(1): Ra8#"}},
+      {"draw score of the lowest integer", "drawscore -2147483648\nquit\n",
+       {"usage:  drawscore <n>", "draw score set to    0.01 pawns."}},
+      {"draw score at its limit", "drawscore 30000\nquit\n", {"draw score set to  300.00 pawns."}},
+      {"a command file that reads itself", "input self\nquit\n",
+       {"self is not read: command files are nested 16 deep already."},
+       {},
+       {{"self", "input self\n"}}},
+      {"two command files that read each other", "input a\nquit\n",
+       {"is not read: command files are nested 16 deep already."},
+       {},
+       {{"a", "input b\n"}, {"b", "input a\n"}}},
+      // "exit" at standard input leaves the lines typed ahead.
+      {"exit at standard input", "xboard\nprotover 2\nexit\nping 5\nquit\n", {"feature done=1", "pong 5"}},
+      // In a command file it ends only that file; the one that opened it goes on.
+      {"exit in a nested command file", "input outer\nquit\n",
+       {"move number set to 3", "move number set to 5"},
+       {"move number set to 4"},
+       {{"outer", "input inner\nmn 5\n"}, {"inner", "mn 3\nexit\nmn 4\n"}}},
+  };
+  RunRows(rows, 10);
+}
+
+namespace {
+
+// The engine on a pseudo-terminal, as a user at a console runs it.
+struct TerminalEngine {
+  pid_t child = -1;
+  int master = -1;
+  std::string output;
+
+  TerminalEngine() {
+    std::string dir = MakeTempDir();
+    child = forkpty(&master, nullptr, nullptr, nullptr);
+    if (child == 0) ExecEngine(dir, "");
+  }
+  ~TerminalEngine() {
+    if (child > 0 && waitpid(child, nullptr, WNOHANG) == 0) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
+    if (master >= 0) close(master);
+  }
+  void Type(const std::string& text) {
+    ssize_t written = write(master, text.data(), text.size());
+    (void)written;
+  }
+  // Reads the output until it holds `part`; false after `seconds`.
+  bool WaitFor(const std::string& part, double seconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!Contains(output, part)) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      pollfd probe{master, POLLIN, 0};
+      if (poll(&probe, 1, 100) <= 0) continue;
+      char buffer[4096];
+      ssize_t n = read(master, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      output.append(buffer, static_cast<size_t>(n));
+    }
+    return true;
+  }
+  // The exit status once the engine has ended, -1 when it still runs after `seconds`.
+  int WaitForExit(double seconds) {
+    for (int waited = 0; waited < seconds * 100; waited++) {
+      int status = 0;
+      if (waitpid(child, &status, WNOHANG) == child) {
+        child = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      char buffer[4096];
+      pollfd probe{master, POLLIN, 0};
+      if (poll(&probe, 1, 10) > 0 && read(master, buffer, sizeof buffer) > 0) continue;
+    }
+    return -1;
+  }
+};
+
+}  // namespace
+
+TEST(Hardening, EndOfInputAtATerminalEndsPondering) {
+  TerminalEngine engine;
+  ASSERT_GT(engine.child, 0);
+  ASSERT_TRUE(engine.WaitFor("White(1): ", 10)) << engine.output;
+  engine.Type("st 0.2\ne4\n");
+  ASSERT_TRUE(engine.WaitFor("[pondering]", 20)) << engine.output;
+  struct termios modes {};
+  tcgetattr(engine.master, &modes);
+  engine.Type(std::string(1, static_cast<char>(modes.c_cc[VEOF])));  // Ctrl-D on an empty line
+  EXPECT_EQ(engine.WaitForExit(5), 0) << engine.output;
+}
