@@ -15,5 +15,6 @@ int kibitz_level = 0;
 int ics_channel = 0;
 char ics_channel_title[32] = "";
 int opponent_is_computer = 0;
+int tournament_mode = 0;
 
 int solution_hold_limit = 99;

@@ -3,6 +3,9 @@
 // interface/ (cmd_settings, cmd_protocol, the test-suite commands).
 #pragma once
 
+// A directory setting holds at most 127 characters (bookpath, logpath, tbpath, the rc directory).
+inline constexpr int kPathSize = 128;
+
 // Move text and the console.
 extern int long_algebraic_output;  // 1: moves are written in long algebraic form; "output"
 extern int batch_mode;             // 1: waiting input is never looked at during a search; "batch"
@@ -21,6 +24,7 @@ extern int kibitz_level;   // level of the summaries sent to the server; +16 whi
 extern int ics_channel;    // server channel for the summaries; 0 none ("channel")
 extern char ics_channel_title[32];  // title of that channel, '*' left out ("channel")
 extern int opponent_is_computer;    // 1 against a computer ("computer", "name"); new games clear it
+extern int tournament_mode;         // 1 in tournament mode: time and book rules for tournaments ("mode")
 
 // Test suites.
 extern int solution_hold_limit;  // iterations a solution must stay best to end a test (default 99; "test")

@@ -26,19 +26,10 @@
 #include "search/hash.h"
 #include "search/timecontrol.h"
 
-char bookpath[kPathSize] = ".";
 char logpath[kPathSize] = ".";
 char tbpath[kPathSize] = "./TB";
 char rc_directory[kPathSize] = ".";
 int log_number = 1;
-
-FILE* book_bin_file = nullptr;
-FILE* books_bin_file = nullptr;
-FILE* active_starter_book = nullptr;
-FILE* bookc_bin_file = nullptr;
-FILE* book_lrn_text_file = nullptr;
-FILE* position_bin_file = nullptr;
-FILE* position_lrn_text_file = nullptr;
 
 namespace {
 
@@ -57,39 +48,6 @@ bool FileExists(const std::string& path) {
   if (file == nullptr) return false;
   std::fclose(file);
   return true;
-}
-
-void OpenBookFiles() {
-  std::string book = InDirectory(bookpath, "book.bin");
-  book_bin_file = std::fopen(book.c_str(), "rb+");
-  if (book_bin_file == nullptr) {
-    book_bin_file = std::fopen(book.c_str(), "rb");
-    if (book_bin_file != nullptr) {
-      PrintForClass(kShowGeneral, "unable to open book file [%s/book.bin] for \"write\".\n", bookpath);
-      PrintForClass(kShowGeneral, "learning is disabled\n");
-    } else {
-      PrintForClass(kShowGeneral, "unable to open book file [%s/book.bin].\n", bookpath);
-      PrintForClass(kShowGeneral, "book is disabled\n");
-    }
-  }
-  std::string starter = InDirectory(bookpath, "books.bin");
-  books_bin_file = std::fopen(starter.c_str(), "rb");
-  active_starter_book = books_bin_file;
-  if (books_bin_file == nullptr) PrintForClass(kShowGeneral, "unable to open book file [%s/books.bin].\n", bookpath);
-  std::string computer = InDirectory(bookpath, "bookc.bin");
-  bookc_bin_file = std::fopen(computer.c_str(), "rb");
-  if (bookc_bin_file != nullptr) PrintForClass(kShowGeneral, "found computer opening book file [%s/bookc.bin].\n", bookpath);
-  if (book_bin_file == nullptr) return;
-  // The last word of book.bin holds the builder's version in its upper 16 bits.
-  unsigned char word[4] = {};
-  bool read = std::fseek(book_bin_file, -4, SEEK_END) == 0 && std::fread(word, 1, 4, book_bin_file) == 4;
-  uint32_t version = read ? (word[0] | word[1] << 8 | word[2] << 16 | static_cast<uint32_t>(word[3]) << 24) : 0;
-  if ((version >> 16) < 17) {
-    PrintForClass(kShowAlways, "\nERROR!  book.bin not made by version 17.0 or later\n");
-    std::fclose(book_bin_file);
-    if (books_bin_file != nullptr) std::fclose(books_bin_file);
-    book_bin_file = books_bin_file = active_starter_book = nullptr;
-  }
 }
 
 void OpenLearningFiles() {
@@ -211,7 +169,7 @@ void InitEngine(int continue_game) {
   SetUpStartPosition(&search_context->ply_state[0]);
   search_context->list_marks[1] = search_context->move_pool;
   search_context->list_marks[2] = search_context->move_pool;
-  OpenBookFiles();
+  OpenBookFiles(kShowGeneral);
   OpenLearningFiles();
   OpenLogFiles(continue_game);
   AllocateHashTables();

@@ -5,22 +5,15 @@
 
 #include <cstdio>
 
-inline constexpr int kPathSize = 128;  // a directory setting holds at most 127 characters
+#include "book/bookfile.h"
+#include "core/settings.h"
 
-extern char bookpath[kPathSize];      // directory of the book and learning files (default ".")
 extern char logpath[kPathSize];       // directory of the log and game-record files (default ".")
 extern char tbpath[kPathSize];        // directory of the endgame tablebases (default "./TB")
 extern char rc_directory[kPathSize];  // directory of the rc file (default ".")
 extern int log_number;                // number of the current log and game-record pair, 1 to 300
 
-// Book and learning files, opened at start-up and kept open; the book and learning code reads them.
-extern FILE* book_bin_file;           // book.bin, or null
-extern FILE* books_bin_file;          // books.bin, the starter book, or null
-extern FILE* active_starter_book;     // the starter book in use (books.bin, bookc.bin or a player's book)
-extern FILE* bookc_bin_file;          // bookc.bin, the book against computers, or null
-extern FILE* book_lrn_text_file;      // book.lrn, appended to, or null
-extern FILE* position_bin_file;       // position.bin, or null
-extern FILE* position_lrn_text_file;  // position.lrn, appended to, or null
+// The book directory and the book and learning files are declared in book/bookfile.h.
 
 // The process entry; never returns normally.
 int Main(int argc, char** argv);

@@ -32,7 +32,6 @@ int time_surplus = 0;
 int time_usage_adjust = 0;
 int fixed_move_time = 0;
 int move_time_hard_limit = 0;
-int tournament_mode = 0;
 
 namespace {
 

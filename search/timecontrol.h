@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#include "core/clock.h"  // engine_time_left, move_time_target
+#include "core/clock.h"     // engine_time_left, move_time_target
+#include "core/settings.h"  // tournament_mode
 
 struct SearchContext;
 
@@ -23,7 +24,6 @@ extern int time_surplus;           // surplus from which a longer target is allo
 extern int time_usage_adjust;      // percentage added to (negative: taken from) the target
 extern int fixed_move_time;        // fixed time per move ("st"); 0 none
 extern int move_time_hard_limit;   // time the current search must not exceed
-extern int tournament_mode;        // 1 in tournament mode: no reduction for being behind on time ("mode")
 
 // Charges `used` to the opponent's clock (opponent_moved 1) or the engine's (0) and
 // passes to the next control when the engine's moves of this one are played.
