@@ -26,11 +26,6 @@ uint8_t speech_enabled = 0;
 int learning_flags = 7;
 int position_learn_trigger = 33;
 int position_learn_cutoff = -200;
-float book_learn_weight = 1.0f;
-float book_freq_weight = 1.0f;
-float book_cap_weight = 0.7f;
-float book_eval_weight = 0.5f;
-int show_book_statistics = 0;
 
 namespace {
 

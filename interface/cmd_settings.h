@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "book/bookchoice.h"  // the book weights and statistics switch that "bookw", "mode" and "show" set
 #include "core/context.h"
 #include "core/settings.h"  // the settings below the command level that these commands change
 
@@ -15,11 +16,6 @@ extern uint8_t speech_enabled;       // 1: moves are spoken; "speech"
 extern int learning_flags;           // 1 book, 2 position, 4 result learning; "learn", "store", new games
 extern int position_learn_trigger;   // score drop in centipawns that triggers a lesson; "learn"
 extern int position_learn_cutoff;    // score below which lessons are stored; "learn"
-extern float book_learn_weight;      // book choice weights; "mode" and "bookw"
-extern float book_freq_weight;
-extern float book_cap_weight;
-extern float book_eval_weight;
-extern int show_book_statistics;  // 1: the book choice prints its statistics; "show book"
 
 int RunDisplayCommand(SearchContext* ctx);
 int RunOutputCommand(SearchContext* ctx);

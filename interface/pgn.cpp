@@ -29,6 +29,7 @@ char pgn_line_buffer[512] = "";
 int pgn_line_number = 0;
 int pgn_in_move_text = 0;
 int pgn_play_weight = 0;
+int pgn_fen_tags_returned = 0;
 
 namespace {
 
@@ -136,7 +137,7 @@ bool HandleTagLine() {
       return false;
     }
   }
-  if (std::strcmp(name, "FEN") != 0) return false;
+  if (std::strcmp(name, "FEN") != 0 || pgn_fen_tags_returned) return false;
   // The value is cut so that the command line always fits input_line.
   std::snprintf(input_line, sizeof input_line, "setboard %.*s",
                 static_cast<int>(sizeof input_line - sizeof "setboard "), value.c_str());

@@ -30,6 +30,8 @@ extern char pgn_line_buffer[512];  // the unread rest of the current line
 extern int pgn_line_number;        // lines read from the current file
 extern int pgn_in_move_text;       // 1 while tokens come from the rest of the current line
 extern int pgn_play_weight;        // the number after "play" in a comment following the last move token
+extern int pgn_fen_tags_returned;  // 1: a FEN tag line is returned like any other (book building sets up
+                                   // the position itself); 0: it runs "setboard" on the game
 
 // Sets the Result tag ("1-0", "0-1", "1/2-1/2").
 void SetPgnResult(const char* result);
