@@ -224,6 +224,23 @@ struct FramedPosition {
   return value;
 }
 
+// Copies the n squares but one occurrence of `square` into `rest`; false when `square`
+// is not among them.
+[[gnu::always_inline]] inline bool SplitOutSquare(const int* squares, int n, int square, int (&rest)[3]) {
+  bool found = false;
+  int kept = 0;
+#pragma GCC unroll 3
+  for (int j = 0; j < 3; ++j) {
+    if (j >= n) break;
+    if (squares[j] == square && !found) {
+      found = true;
+    } else if (kept < 2) {
+      rest[kept++] = squares[j];
+    }
+  }
+  return found;
+}
+
 // The en-passant region: the capturer `w` (toward file a: cap 0-6, toward file h: 7-13),
 // the captured pawn on `pawn`, the en-passant square and the origin square.
 [[gnu::always_inline]] inline uint64_t EnPassantIndex(const IndexShape& shape, const FramedPosition& p, int w,
@@ -242,19 +259,7 @@ struct FramedPosition {
   const int mover_pawns = shape.mover_men[kTbPawns], other_pawns = shape.other_men[kTbPawns];
   // The other side's pawns without the captured one.
   int rest[3] = {0, 0, 0};
-  int n_rest = 0;
-  bool captured_found = false;
-#pragma GCC unroll 3
-  for (int j = 0; j < 3; ++j) {
-    if (j >= other_pawns) break;
-    int s = p.other[kTbPawns][j];
-    if (s == pawn && !captured_found) {
-      captured_found = true;
-    } else if (n_rest < 2) {
-      rest[n_rest++] = s;
-    }
-  }
-  if (!captured_found) return kTbNoIndex;
+  if (!SplitOutSquare(p.other[kTbPawns], other_pawns, pawn, rest)) return kTbNoIndex;
   const int fixed[4] = {w, pawn, e, origin};
 #pragma GCC unroll 5
   for (int i = 0; i < kTbKinds; ++i) {
@@ -265,7 +270,7 @@ struct FramedPosition {
     if (kind == kTbPawns) {
       n = other_pawns - 1;
 #pragma GCC unroll 2
-      for (int j = 0; j < 3; ++j) {
+      for (int j = 0; j < 2; ++j) {
         if (j >= n) break;
         int s = rest[j];
         if (static_cast<unsigned>(s - 8) >= 48) return kTbNoIndex;
@@ -285,19 +290,14 @@ struct FramedPosition {
   }
   // The side to move's other pawns.
   if (mover_pawns > 1) {
-    int ranks[3] = {0, 0, 0};
-    int n = 0;
-    bool capturer_found = false;
-#pragma GCC unroll 3
-    for (int j = 0; j < 3; ++j) {
-      if (j >= mover_pawns) break;
-      int s = p.mover[kTbPawns][j];
-      if (s == w && !capturer_found) {
-        capturer_found = true;
-        continue;
-      }
+    int others[3] = {0, 0, 0}, ranks[3] = {0, 0, 0};
+    SplitOutSquare(p.mover[kTbPawns], mover_pawns, w, others);
+#pragma GCC unroll 2
+    for (int j = 0; j < 2; ++j) {
+      if (j >= mover_pawns - 1) break;
+      int s = others[j];
       if (static_cast<unsigned>(s - 8) >= 48) return kTbNoIndex;
-      if (n < 2) ranks[n++] = s - 8 - CountBelow(fixed, 4, s);
+      ranks[j] = s - 8 - CountBelow(fixed, 4, s);
     }
     value = value * Choose(44, mover_pawns - 1) + CombinationDigit(ranks, mover_pawns - 1);
   }

@@ -355,6 +355,16 @@ bool DecodeTbIndex(int entry, int side, uint64_t index, TbTestPosition* out) {
   std::vector<std::vector<int>> ranks(5);
   bool taken[64] = {};
   auto mark = [&](int s) { taken[s] = true; };
+  // The other side's pieces in placement order, each kind on the squares still free.
+  auto place_other_pieces = [&] {
+    for (int kind : places) {
+      if (kind == 0) continue;
+      for (int j = 0; j < shape.other_men[kind]; ++j) {
+        other[kind][j] = NthAllowedSquare(ranks[kind][j], [&](int s) { return !taken[s]; });
+      }
+      for (int j = 0; j < shape.other_men[kind]; ++j) mark(other[kind][j]);
+    }
+  };
   if (index < normal) {
     uint64_t value = index;
     for (int i = digit_count - 1; i >= 0; --i) {
@@ -387,13 +397,7 @@ bool DecodeTbIndex(int entry, int side, uint64_t index, TbTestPosition* out) {
       }
       for (int j = 0; j < other_pawns; ++j) mark(other[0][j]);
     }
-    for (int kind : places) {
-      if (kind == 0) continue;
-      for (int j = 0; j < shape.other_men[kind]; ++j) {
-        other[kind][j] = NthAllowedSquare(ranks[kind][j], [&](int s) { return !taken[s]; });
-      }
-      for (int j = 0; j < shape.other_men[kind]; ++j) mark(other[kind][j]);
-    }
+    place_other_pieces();
   } else {
     uint64_t value = (index - normal) / 14;
     int cap = static_cast<int>((index - normal) % 14);
@@ -441,13 +445,7 @@ bool DecodeTbIndex(int entry, int side, uint64_t index, TbTestPosition* out) {
       for (int j = 0; j < shape.mover_men[k]; ++j) mark(mover[k][j]);
     }
     for (int j = 0; j < other_pawns; ++j) mark(other[0][j]);
-    for (int kind : places) {
-      if (kind == 0) continue;
-      for (int j = 0; j < shape.other_men[kind]; ++j) {
-        other[kind][j] = NthAllowedSquare(ranks[kind][j], [&](int s) { return !taken[s]; });
-      }
-      for (int j = 0; j < shape.other_men[kind]; ++j) mark(other[kind][j]);
-    }
+    place_other_pieces();
   }
   TbPieceList mover_list{}, other_list{};
   mover_list.king = sk;

@@ -222,15 +222,20 @@ TEST_F(TbMembersTest, PositionsOutsideTheContractGetNoIndex) {
     const char* second;
     const char* ep;
   } kOutside[] = {
-      {"kqk", 0, "Ke1 Qd1", "Ke2", ""},         // kings in contact
-      {"kpk", 1, "Ke4 Pa2", "Kd5", ""},         // kings in contact, pawn table
-      {"kqk", 0, "Ke1 Qd7", "Ke8", ""},         // queen next to the other king
-      {"knk", 0, "Ke1 Nf6", "Ke8", ""},         // knight giving check by contact
-      {"kpk", 0, "Ke1 Pd7", "Ke8", ""},         // pawn giving check by contact
-      {"kpk", 0, "Ke1 Pe8", "Ka8", ""},         // pawn on rank 8
-      {"kpk", 1, "Ke1 Pe1", "Ka8", ""},         // pawn on rank 1, numbered upside down
-      {"kqkp", 0, "Ke1 Qa1", "Ke8 Pb8", ""},    // the other side's pawn on rank 8
-      {"kpkp", 0, "Ke1 Pe5", "Ke8 Pa5", "d6"},  // no pawn stepped to d5
+      {"kqk", 0, "Ke1 Qd1", "Ke2", ""},                   // kings in contact
+      {"kpk", 1, "Ke4 Pa2", "Kd5", ""},                   // kings in contact, pawn table
+      {"kqk", 0, "Ke1 Qd7", "Ke8", ""},                   // queen next to the other king
+      {"knk", 0, "Ke1 Nf6", "Ke8", ""},                   // knight giving check by contact
+      {"kpk", 0, "Ke1 Pd7", "Ke8", ""},                   // pawn giving check by contact
+      {"kpk", 0, "Ke1 Pe8", "Ka8", ""},                   // pawn on rank 8
+      {"kpk", 1, "Ke1 Pe1", "Ka8", ""},                   // pawn on rank 1, numbered upside down
+      {"kqkp", 0, "Ke1 Qa1", "Ke8 Pb8", ""},              // the other side's pawn on rank 8
+      {"kpkp", 0, "Ke1 Pe5", "Ke8 Pa5", "d6"},            // no pawn stepped to d5
+      {"knnknn", 1, "Ke1 Nb1 Ng1", "Kd2 Nb8 Ng8", ""},    // six men, kings in contact
+      {"kqqpkq", 0, "Ke1 Qd1 Qf7 Pa2", "Ke8 Qg8", ""},    // queen next to the other king
+      {"kppkpp", 1, "Ke1 Pd1 Pe4", "Ke8 Pd5 Pe5", ""},    // a pawn on rank 1 among the digits
+      {"kpppkp", 1, "Ke1 Pa2 Pb2 Pc2", "Ke8 Pd1", ""},    // the group's pawn on rank 1
+      {"krppkp", 0, "Ke1 Ra1 Pe5 Ph2", "Ke8 Pa5", "d6"},  // no pawn stepped to d5
   };
   for (const auto& row : kOutside) {
     int e = FindTbEntry(row.signature);

@@ -139,31 +139,17 @@ TEST_F(TbSchemeTest, WorkedIndices) {
 TEST_F(TbSchemeTest, KppkpFixedPositionsAndTheirImages) {
   const int entry = FindTbEntry("kppkp");
   const IndexShape shape = TbShapeOf(entry, 1);
-  auto mirror = [](int s) { return s ^ 7; };
-  auto reverse = [](int s) { return s ^ 56; };
+  const TbMaterial m = TbMaterialOf(entry);
   for (const auto& row : kKppkpFixedPositions) {
-    TbPieceList white{}, black{};
-    white.king = ParseTbSquare(row.white_king);
-    white.pawns[0] = E3;
-    white.pawns[1] = E4;
-    black.king = ParseTbSquare(row.black_king);
-    black.pawns[0] = ParseTbSquare(row.black_pawn);
-    EXPECT_EQ(ComputeReferenceTbIndex(shape, white, black, kTbNoEnPassant, 0), row.index) << row.white_king;
-    TbPieceList w2 = white, b2 = black;
-    for (TbPieceList* l : {&w2, &b2}) {
-      l->king = mirror(l->king);
-      for (int& p : l->pawns) p = mirror(p);
+    TbTestPosition p;
+    p.first = ParseTbMen((std::string("K") + row.white_king + " Pe3 Pe4").c_str());
+    p.second = ParseTbMen((std::string("K") + row.black_king + " P" + row.black_pawn).c_str());
+    // The position, its left-right mirror, and the colours reversed (Black holds the
+    // two pawns and the first list; the board turned, colour flip 1).
+    for (const TbTestPosition& q : {p, TbImages(m, p, true)[1], TurnTbBoard(m, p)}) {
+      EXPECT_EQ(ComputeReferenceTbIndex(shape, q.first, q.second, q.ep, q.flip), row.index)
+          << FormatTbPosition(m, q);
     }
-    EXPECT_EQ(ComputeReferenceTbIndex(shape, w2, b2, kTbNoEnPassant, 0), row.index)
-        << "mirror " << row.white_king;
-    // Colours reversed: Black has the king and the two pawns and the first list.
-    TbPieceList w3 = white, b3 = black;
-    for (TbPieceList* l : {&w3, &b3}) {
-      l->king = reverse(l->king);
-      for (int& p : l->pawns) p = reverse(p);
-    }
-    EXPECT_EQ(ComputeReferenceTbIndex(shape, w3, b3, kTbNoEnPassant, 1), row.index)
-        << "reversed " << row.white_king;
   }
 }
 
