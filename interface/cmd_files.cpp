@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
+#include "interface/game.h"
 #include "interface/input.h"
 
 namespace {
@@ -90,6 +91,7 @@ int RunSaveposCommand(SearchContext* ctx) {
   if (count < 2) {
     std::fputs(line.c_str(), stdout);
   } else {
+    if (RefuseWritingEngineFile(command_words[1])) return 1;
     FILE* file = std::fopen(command_words[1], "wb");
     if (file == nullptr) {
       std::printf("unable to open %s for write.\n", command_words[1]);

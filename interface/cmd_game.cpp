@@ -238,7 +238,7 @@ int RunReadCommand(SearchContext* ctx) {
     game_is_over = 0;  // a game read from the start is no longer the one that ended
   }
   ScanPgnToken(nullptr, 0);
-  bool any_word = false;
+  bool any_word = false, any_move = false;
   for (;;) {
     if (file == stdin) {
       std::printf("read.%s(%d): ", wtm ? "White" : "Black", game_move_number);
@@ -246,6 +246,8 @@ int RunReadCommand(SearchContext* ctx) {
     }
     int kind = ScanPgnToken(file, 0);
     if (kind == kPgnEnd) break;
+    // Tag lines after moves begin the next game of the file.
+    if (kind == kPgnTagLine && any_move) break;
     if (kind == kPgnTagLine) continue;
     any_word = true;
     std::string token = input_line;
@@ -255,7 +257,18 @@ int RunReadCommand(SearchContext* ctx) {
     } else {
       int32_t move = ParseMoveToken(ctx, token.c_str(), 0, wtm);
       if (move == -1) break;
+      // A move that does not parse stops the game there: playing on would give the
+      // later moves to the wrong side.
+      if (move == 0 && IsMoveShapedToken(token.c_str())) {
+        char where[160];
+        std::snprintf(where, sizeof where, wtm ? "%d. %.120s" : "%d... %.120s", game_move_number, token.c_str());
+        if (file != stdin) std::printf("\n");
+        PrintRefusal("illegal move", where, "illegal move %s: the game is read up to the move before it.\n",
+                     where);
+        break;
+      }
       if (move == 0) continue;
+      any_move = true;
       if (file != stdin) std::printf("%s ", token.c_str());
       RecordAndApplyMove(ctx, static_cast<PackedMove>(move));
     }

@@ -2,13 +2,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
+#include <string>
 
 #include "book/bookchoice.h"
 #include "book/learn.h"
 #include "core/board.h"
 #include "core/draw.h"
+#include "core/file_identity.h"
 #include "core/makemove.h"
 #include "core/notation.h"
 #include "core/printer.h"
@@ -108,50 +112,89 @@ void PrintAlarm() {
 // ParseClockText never answers more than this, so that minutes scale to hundredths.
 constexpr int kClockTextLimit = INT_MAX / 6000;
 
-// Opens "%s/<kind>.%03d" in logpath with `mode`.
-FILE* OpenNumberedFile(const char* kind, int number, const char* mode) {
-  char name[sizeof logpath + 16];
-  std::snprintf(name, sizeof name, "%s/%s.%03d", logpath, kind, number);
-  return std::fopen(name, mode);
+// "%s/<kind>.%03d" in logpath.
+std::string NumberedFileName(const char* kind, int number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/%s.%03d", kind, number);
+  return logpath + std::string(name);
 }
 
 bool NumberedFileExists(const char* kind, int number) {
-  FILE* file = OpenNumberedFile(kind, number, "rb");
-  if (file == nullptr) return false;
-  std::fclose(file);
-  return true;
+  return access(NumberedFileName(kind, number).c_str(), F_OK) == 0;
 }
 
-// Closes the finished game's files and opens the next numbered pair. At the last
-// number the finished files are kept as they are: the log goes on, and the new
-// game's record lives in an unnamed file.
+// Creates a numbered file; null when it exists already (errno EEXIST) or cannot be made.
+FILE* CreateNumberedFile(const char* kind, int number) {
+  return std::fopen(NumberedFileName(kind, number).c_str(), "wb+x");
+}
+
+// Closes the finished game's files and opens the next numbered pair. Without a log the
+// numbered files are not kept up: the new game's record is an unnamed file.
 void RotateGameFiles() {
-  // The next number whose log does not exist yet: the files of earlier games are
-  // never reopened, so never truncated.
-  int next = log_number + 1;
-  while (next <= kLastLogNumber && NumberedFileExists("log", next)) next++;
-  if (log_number >= kLastLogNumber || (log_stream != nullptr && next > kLastLogNumber)) {
-    PrintForClass(
-        kShowAlways,
-        "WARNING: log.%03d and game.%03d are the last pair and are kept; later games are not saved\n",
-        log_number, log_number);
+  if (log_stream == nullptr) {
     if (game_record_file) std::fclose(game_record_file);
     game_record_file = std::tmpfile();
     return;
   }
-  bool had_log = log_stream != nullptr;
-  if (log_stream) std::fclose(log_stream);
-  log_stream = nullptr;
-  if (game_record_file) std::fclose(game_record_file);
-  game_record_file = nullptr;
-  if (had_log) {
-    log_number = next;
-    log_stream = OpenNumberedFile("log", log_number, "w+");
-  }
-  game_record_file = OpenNumberedFile("game", log_number, "w+");
+  OpenNumberedGameFiles(log_number + 1);
 }
 
 }  // namespace
+
+int FindFreeLogNumber(int first) {
+  for (int n = std::max(first, 1); n <= kLastLogNumber; n++)
+    if (!NumberedFileExists("log", n) && !NumberedFileExists("game", n)) return n;
+  return kLastLogNumber + 1;
+}
+
+bool OpenNumberedGameFiles(int first) {
+  for (int n = FindFreeLogNumber(first); n <= kLastLogNumber; n = FindFreeLogNumber(n + 1)) {
+    FILE* log = CreateNumberedFile("log", n);
+    FILE* record = log ? CreateNumberedFile("game", n) : nullptr;
+    if (record == nullptr) {
+      bool taken = errno == EEXIST;  // made meanwhile by another program: try the next number
+      if (log) {
+        std::fclose(log);
+        std::remove(NumberedFileName("log", n).c_str());
+      }
+      if (taken) continue;
+      PrintForClass(kShowAlways, "WARNING: unable to create log.%03d and game.%03d in %s; this game is not saved.\n", n,
+                    n, logpath);
+      break;
+    }
+    if (log_stream) std::fclose(log_stream);
+    if (game_record_file) std::fclose(game_record_file);
+    log_stream = log;
+    game_record_file = record;
+    log_number = n;
+    return true;
+  }
+  if (FindFreeLogNumber(first) > kLastLogNumber) {
+    if (log_stream)
+      PrintForClass(kShowAlways,
+                    "WARNING: log numbers %d to %d are all in use in %s; the log goes on in log.%03d and this "
+                    "game is not saved.\n",
+                    first, kLastLogNumber, logpath, log_number);
+    else
+      PrintForClass(kShowAlways, "WARNING: log numbers %d to %d are all in use in %s; no log or game file is kept.\n",
+                    first, kLastLogNumber, logpath);
+  }
+  if (game_record_file) std::fclose(game_record_file);
+  game_record_file = std::tmpfile();
+  return false;
+}
+
+bool RefuseWritingEngineFile(const char* path) {
+  FILE* const files[] = {log_stream,          game_record_file,   book_bin_file,
+                         books_bin_file,      bookc_bin_file,     active_starter_book,
+                         book_lrn_text_file,  position_bin_file,  position_lrn_text_file};
+  for (FILE* file : files) {
+    if (!IsSameFile(path, file)) continue;
+    PrintRefusal("file in use", path, "%s is a file Tavrok has open: nothing is written to it.\n", path);
+    return true;
+  }
+  return false;
+}
 
 int ClampMoveNumber(long value) {
   if (value > kMaxMoveNumber) return kMaxMoveNumber;

@@ -15,7 +15,7 @@ extern int new_game_pending;  // 1 when a new game was asked for during a search
 extern FILE* game_record_file;  // the open game record, or null; start-up and new games replace it
 
 inline constexpr int kReplaySlotLimit = 500;  // ReplayGameRecord replays at most this many half-moves
-inline constexpr int kLastLogNumber = 299;    // a new game never raises the log number beyond this
+inline constexpr int kLastLogNumber = 300;    // the highest number of a log and game-record pair
 inline constexpr int kMaxMoveNumber = 1000000;  // move numbers from commands stay within ±this
 
 // Resignation and draw-offer settings (per game, restored by a new game) and counters.
@@ -41,6 +41,23 @@ inline constexpr const char kResultWhiteResigns[] = "0-1 {White resigns}\n";
 inline constexpr const char kResultBlackResigns[] = "1-0 {Black resigns}\n";
 inline constexpr const char kResultBlackOutOfTime[] = "1-0 {Black ran out of time}\n";
 inline constexpr const char kResultWhiteOutOfTime[] = "0-1 {White ran out of time}\n";
+
+// The first number from `first` on whose log file and game record in logpath both do
+// not exist; kLastLogNumber + 1 when there is none.
+int FindFreeLogNumber(int first);
+
+// Opens the log file and the game record of the first free number from `first` on, both
+// newly created (an existing file is never opened for writing), closes the ones they
+// replace and sets log_number. When no number is free or the files cannot be created,
+// a warning is printed, the log (when one is open) goes on, and the game record is an
+// unnamed temporary file, so that every command that reads the record still works.
+// Answers true when the numbered pair was opened.
+bool OpenNumberedGameFiles(int first);
+
+// True, after saying so, when `path` names a file the engine has open (the log, the
+// game record, a book or learning file), whatever the spelling: a command that writes
+// a file the user names must not write onto it.
+bool RefuseWritingEngineFile(const char* path);
 
 // Slot of the half-move the side to move plays at the current move number.
 inline int CurrentRecordSlot() { return 2 * game_move_number - wtm - 1; }

@@ -25,7 +25,8 @@ PgnTagSet DefaultTags() {
 
 PgnTagSet pgn_tags = DefaultTags();
 
-char pgn_line_buffer[512] = "";
+std::string pgn_line_buffer;
+size_t pgn_line_offset = 0;
 int pgn_line_number = 0;
 int pgn_in_move_text = 0;
 int pgn_play_weight = 0;
@@ -46,51 +47,51 @@ const char* SkipLeading(const char* text, const char* skipped) {
 
 bool StartsWithLetter(const char* text) { return std::isalpha(static_cast<unsigned char>(*text)) != 0; }
 
-// Reads the next line of `file` into pgn_line_buffer (cut at its line feed, the first
-// carriage return made a blank) and counts it; false at the end of the file.
+// Reads the next line of `file` into pgn_line_buffer, whatever its length (cut at its
+// line feed, the first carriage return made a blank), and counts it; false at the end
+// of the file.
 bool ReadPgnLine(FILE* file) {
+  pgn_line_buffer.clear();
+  pgn_line_offset = 0;
   // Standard input is read through the command stream's own line reader, which may
   // already hold the lines typed ahead.
   if (file == stdin) {
-    if (ReadInputLine(1, pgn_line_buffer) != 1) {
-      pgn_line_buffer[0] = '\0';
-      return false;
-    }
+    char line[kInputLineSize];
+    if (ReadInputLine(1, line) != 1) return false;
+    pgn_line_buffer = line;
     pgn_line_number++;
     return true;
   }
-  if (std::fgets(pgn_line_buffer, sizeof pgn_line_buffer, file) == nullptr) {
-    pgn_line_buffer[0] = '\0';
-    return false;
-  }
-  char* end = std::strchr(pgn_line_buffer, '\n');
-  if (end) {
-    *end = '\0';
-  } else {
-    // A line longer than the buffer is cut: the rest of it is dropped.
-    for (int c = std::fgetc(file); c != EOF && c != '\n'; c = std::fgetc(file)) {
+  char chunk[512];
+  bool any = false;
+  while (std::fgets(chunk, sizeof chunk, file) != nullptr) {
+    any = true;
+    size_t length = std::strlen(chunk);
+    if (length > 0 && chunk[length - 1] == '\n') {
+      pgn_line_buffer.append(chunk, length - 1);
+      break;
     }
+    pgn_line_buffer.append(chunk, length);
   }
-  char* cr = std::strchr(pgn_line_buffer, '\r');
-  if (cr) *cr = ' ';
+  if (!any) return false;
+  size_t cr = pgn_line_buffer.find('\r');
+  if (cr != std::string::npos) pgn_line_buffer[cr] = ' ';
   pgn_line_number++;
   return true;
 }
 
-// Moves the next blank-delimited word of pgn_line_buffer into `word` (cut to
-// `size`); false when the line holds no more words.
-bool TakeWord(char* word, size_t size) {
-  const char* p = pgn_line_buffer;
-  while (*p == ' ' || *p == '\t') p++;
-  if (!*p) {
-    pgn_line_buffer[0] = '\0';
+// Moves the next blank-delimited word of the line's unread rest into `word`; false
+// when the line holds no more words.
+bool TakeWord(std::string* word) {
+  size_t start = pgn_line_buffer.find_first_not_of(" \t", pgn_line_offset);
+  if (start == std::string::npos) {
+    pgn_line_offset = pgn_line_buffer.size();
     return false;
   }
-  size_t length = std::strcspn(p, " \t");
-  size_t kept = length < size - 1 ? length : size - 1;
-  std::memcpy(word, p, kept);
-  word[kept] = '\0';
-  std::memmove(pgn_line_buffer, p + length, std::strlen(p + length) + 1);
+  size_t end = pgn_line_buffer.find_first_of(" \t", start);
+  if (end == std::string::npos) end = pgn_line_buffer.size();
+  word->assign(pgn_line_buffer, start, end - start);
+  pgn_line_offset = end;
   return true;
 }
 
@@ -147,7 +148,7 @@ bool HandleTagLine() {
 
 // The number after "play" in a brace comment that directly follows the token just taken.
 int ReadPlayWeight() {
-  const char* p = pgn_line_buffer;
+  const char* p = pgn_line_buffer.c_str() + pgn_line_offset;
   while (*p == ' ' || *p == '\t') p++;
   if (*p != '{') return 0;
   const char* close = std::strchr(p, '}');
@@ -161,13 +162,13 @@ int ReadPlayWeight() {
 // Skips a comment or variation that begins with `word`. Answers kPgnEnd at the end of
 // the file, kPgnVariation in mode 1 with the remembered first word in input_line, and
 // otherwise -2 (go on with the next word).
-int SkipCommentOrVariation(FILE* file, int mode, char* word, size_t word_size) {
+int SkipCommentOrVariation(FILE* file, int mode, std::string* word) {
   int comment_depth = 0, variation_depth = 0, bracket_depth = 0;
   int start_line = pgn_line_number;
   char remembered[kRememberedWordSize] = "";
   for (;;) {
-    for (char* c = word; *c; c++) {
-      switch (*c) {
+    for (char& c : *word) {
+      switch (c) {
         case '{': comment_depth++; break;
         case '}': comment_depth--; break;
         case '(':
@@ -184,10 +185,10 @@ int SkipCommentOrVariation(FILE* file, int mode, char* word, size_t word_size) {
           break;
         default: continue;
       }
-      *c = ' ';
+      c = ' ';
     }
     if (!remembered[0]) {
-      const char* first = word;
+      const char* first = word->c_str();
       while (*first == ' ') first++;
       size_t length = std::strcspn(first, " ");
       std::string candidate(first, length);
@@ -196,7 +197,7 @@ int SkipCommentOrVariation(FILE* file, int mode, char* word, size_t word_size) {
         CopyCut(remembered, sizeof remembered, candidate.c_str());
     }
     if (comment_depth == 0 && variation_depth == 0 && bracket_depth == 0) break;
-    while (!TakeWord(word, word_size)) {
+    while (!TakeWord(word)) {
       pgn_in_move_text = 0;
       if (!ReadPgnLine(file)) return kPgnEnd;
       pgn_in_move_text = 1;
@@ -238,7 +239,8 @@ int ScanPgnToken(FILE* file, int mode) {
   if (file == nullptr) {
     pgn_line_number = 0;
     pgn_in_move_text = 0;
-    pgn_line_buffer[0] = '\0';
+    pgn_line_buffer.clear();
+    pgn_line_offset = 0;
     return 0;
   }
   if (mode == -2) return pgn_line_number;
@@ -246,25 +248,24 @@ int ScanPgnToken(FILE* file, int mode) {
     pgn_in_move_text = 0;
     mode = 0;
   }
-  char word[sizeof pgn_line_buffer];
+  static std::string word;
   for (;;) {
     if (!pgn_in_move_text) {
       if (!ReadPgnLine(file)) return kPgnEnd;
-      const char* first = pgn_line_buffer;
-      while (*first == ' ' || *first == '\t') first++;
-      if (*first == '[') {
-        CopyCut(input_line, sizeof input_line, pgn_line_buffer);
+      size_t first = pgn_line_buffer.find_first_not_of(" \t");
+      if (first != std::string::npos && pgn_line_buffer[first] == '[') {
+        CopyCut(input_line, sizeof input_line, pgn_line_buffer.c_str());
         if (!HandleTagLine()) return kPgnTagLine;
-        pgn_line_buffer[0] = '\0';
+        pgn_line_offset = pgn_line_buffer.size();
       }
       pgn_in_move_text = 1;
     }
-    if (!TakeWord(word, sizeof word)) {
+    if (!TakeWord(&word)) {
       pgn_in_move_text = 0;
       continue;
     }
-    if (!std::strchr(word, '{') && !std::strchr(word, '(')) {
-      const char* token = IsDigitCastlingText(word) ? word : SkipLeading(word, "0123456789.");
+    if (word.find_first_of("{(") == std::string::npos) {
+      const char* token = IsDigitCastlingText(word.c_str()) ? word.c_str() : SkipLeading(word.c_str(), "0123456789.");
       if (StartsWithLetter(token) || std::strchr(token, '-')) {
         CopyCut(input_line, sizeof input_line, token);
         pgn_play_weight = ReadPlayWeight();
@@ -272,16 +273,34 @@ int ScanPgnToken(FILE* file, int mode) {
       }
       continue;
     }
-    int result = SkipCommentOrVariation(file, mode, word, sizeof word);
+    int result = SkipCommentOrVariation(file, mode, &word);
     if (result != -2) return result;
   }
 }
 
+namespace {
+
+// The move text of a token: its move number skipped and its annotation marks cut off.
+std::string MoveTextOfToken(const char* token) {
+  std::string text = token;
+  size_t end = text.find_last_not_of("!?");
+  text.resize(end == std::string::npos ? 0 : end + 1);
+  if (!IsDigitCastlingText(text.c_str())) text = SkipLeading(text.c_str(), "0123456789./-");
+  return text;
+}
+
+}  // namespace
+
+int IsMoveShapedToken(const char* token) {
+  std::string text = MoveTextOfToken(token);
+  return IsDigitCastlingText(text.c_str()) || StartsWithLetter(text.c_str());
+}
+
 int32_t ParseMoveToken(SearchContext* ctx, const char* token, int ply, int side) {
-  const char* text = IsDigitCastlingText(token) ? token : SkipLeading(token, "0123456789./-");
-  if (!IsDigitCastlingText(text) && !StartsWithLetter(text)) return 0;
-  if (std::strcmp(text, "exit") == 0) return -1;
-  return static_cast<int32_t>(ParseSanMove(ctx, text, ply, side, 1, 0));
+  std::string text = MoveTextOfToken(token);
+  if (!IsDigitCastlingText(text.c_str()) && !StartsWithLetter(text.c_str())) return 0;
+  if (text == "exit") return -1;
+  return static_cast<int32_t>(ParseSanMove(ctx, text.c_str(), ply, side, 1, 0));
 }
 
 int32_t ReadMoveFromFile(SearchContext* ctx, FILE* file, int side, int stop_at_non_move) {
@@ -367,8 +386,11 @@ void SetFenSideToMove(char* fen, size_t size, char side) {
 }  // namespace
 
 int RunSavegameCommand(SearchContext* /*ctx*/) {
+  // File names may hold '/'.
+  command_word_count = SplitIntoWords(input_line, command_words, " \t=");
   FILE* out = stdout;
   if (command_word_count > 1) {
+    if (RefuseWritingEngineFile(command_words[1])) return kCommandDone;
     out = std::fopen(command_words[1], "w");
     if (out == nullptr) {
       std::printf("unable to open %s for write.\n", command_words[1]);

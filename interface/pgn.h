@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "core/context.h"
 #include "core/types.h"
@@ -26,7 +27,8 @@ struct PgnTagSet {
 extern PgnTagSet pgn_tags;  // the current game's tags; readers, "pgn", "name", "go" and game ends change them
 
 // Token reader state, kept between calls for one file at a time.
-extern char pgn_line_buffer[512];  // the unread rest of the current line
+extern std::string pgn_line_buffer;  // the current line, of any length (its unread rest from pgn_line_offset)
+extern size_t pgn_line_offset;       // where the unread rest of pgn_line_buffer begins
 extern int pgn_line_number;        // lines read from the current file
 extern int pgn_in_move_text;       // 1 while tokens come from the rest of the current line
 extern int pgn_play_weight;        // the number after "play" in a comment following the last move token
@@ -49,7 +51,13 @@ inline constexpr int kPgnVariation = 2;  // mode 1: first word of a comment or v
 int ScanPgnToken(FILE* file, int mode);
 
 // The move a token names for `side` at `ply`: 0 when it is no move, -1 for "exit".
+// Annotation marks after the move ("!", "?", "!!", "??", "!?", "?!") are no part of it.
 int32_t ParseMoveToken(SearchContext* ctx, const char* token, int ply, int side);
+
+// 1 when a token, its move number and annotation marks aside, has the form of a move
+// (it begins with a letter, or is castling with zeros): a token that ParseMoveToken
+// then answers 0 for is an illegal move, not a result or a glyph.
+int IsMoveShapedToken(const char* token);
 
 // Reads blank-delimited words of a plain text file until one is a move for `side`
 // at ply 0. A word that is no move answers 0 when `stop_at_non_move` is set. "exit"

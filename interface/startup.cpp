@@ -33,7 +33,6 @@ int log_number = 1;
 
 namespace {
 
-constexpr int kHighestLogNumber = 300;
 
 std::string InDirectory(const char* directory, const char* name) { return std::string(directory) + "/" + name; }
 
@@ -97,31 +96,11 @@ void OpenLearningFiles() {
   }
 }
 
-// The first number whose log file does not exist; kHighestLogNumber + 1 when every
-// number up to the last is taken.
-int FindFirstFreeLogNumber() {
-  for (int n = 1; n <= kHighestLogNumber; n++)
-    if (!FileExists(NumberedFile("log", n))) return n;
-  return kHighestLogNumber + 1;
-}
-
-void OpenNewLogPair(int number) {
-  if (number > kHighestLogNumber) {
-    // Never overwrite the files of a finished game.
-    PrintForClass(kShowAlways, "WARNING: log numbers 1 to %d are all in use in %s; no log or game file is kept.\n",
-                  kHighestLogNumber, logpath);
-    log_number = kHighestLogNumber;
-    return;
-  }
-  log_number = number;
-  log_stream = std::fopen(NumberedFile("log", number).c_str(), "wb");
-  game_record_file = std::fopen(NumberedFile("game", number).c_str(), "wb+");
-}
-
+// The numbered pair of this run: with "c" the last pair is reopened, else a new pair
+// takes the first number free for both files.
 void OpenLogFiles(int continue_game) {
-  int free_number = FindFirstFreeLogNumber();
   if (continue_game) {
-    int last = free_number - 1;
+    int last = FindFreeLogNumber(1) - 1;
     FILE* log = last >= 1 ? std::fopen(NumberedFile("log", last).c_str(), "rb+") : nullptr;
     FILE* game = last >= 1 ? std::fopen(NumberedFile("game", last).c_str(), "rb+") : nullptr;
     if (log != nullptr && game != nullptr) {
@@ -137,7 +116,7 @@ void OpenLogFiles(int continue_game) {
     if (game != nullptr) std::fclose(game);
     PrintForClass(kShowGeneral, "\nsorry.  nothing to continue.\n\n");
   }
-  OpenNewLogPair(free_number);
+  OpenNumberedGameFiles(1);
 }
 
 // Runs one command-line argument as a command.

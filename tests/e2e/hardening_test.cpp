@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -107,6 +108,123 @@ TEST(Hardening, InputThatHungTheEngineEndsInTime) {
        {{"outer", "input inner\nmn 5\n"}, {"inner", "mn 3\nexit\nmn 4\n"}}},
   };
   RunRows(rows, 10);
+}
+
+namespace {
+
+// The first game of a published match, its move text joined into one line of more than
+// 511 characters, behind a long comment.
+std::string OneLineGame() {
+  std::vector<std::string> lines = SplitLines(ReadFileText(TAVROK_DATA_DIR "/pgn/fixtures/kasparov-deep-blue-1997.pgn"));
+  std::string text = "[Event \"one line\"]\n\n{" + std::string(600, 'x') + "}";
+  for (size_t i = 13; i < lines.size() && !lines[i].empty(); i++) text += " " + lines[i];
+  return text + "\n";
+}
+
+}  // namespace
+
+TEST(Hardening, InputThatGaveAPlainlyWrongResultGivesTheSoundOne) {
+  const std::string kings = "setboard 4k3/8/8/8/8/8/8/4K3 w\n";
+  std::string sixty_five_moves;
+  for (int i = 0; i < 65; i++) sixty_five_moves += "go\n";
+  const std::vector<Row> rows = {
+      // The front end keeps the position it had; so does the engine.
+      {"an illegal position under xboard",
+       "xboard\nprotover 2\nsetboard 7k/8/6K1/8/8/8/8/R7 w\nsetboard 8/8/8/8/8/8/8/8 w - - 0 1\nsd 2\ngo\nquit\n",
+       {"tellusererror Illegal position", "move Ra8#"}},
+      {"annotated moves", "read a.pgn\nhistory\nread b.pgn\nhistory\nquit\n",
+       {"  1  d4          d5", "  2  c4          e6", "  2  Qh5         Nc6", "  3  Bc4         Nf6", "  4  Qxf7#"},
+       {},
+       {{"a.pgn", "1. d4! d5 2. c4 e6 *\n"}, {"b.pgn", "1. e4 e5 2. Qh5?! Nc6 3. Bc4 Nf6?? 4. Qxf7# 1-0\n"}}},
+      {"a move that does not parse", "read c.pgn\nhistory\nquit\n",
+       {"illegal move 2... Nf9: the game is read up to the move before it.", "  2  Bc4         ..."},
+       {"Nc6"},
+       {{"c.pgn", "1. e4 e5 2. Bc4 Nf9 3. Nc3 Nc6 *\n"}}},
+      {"the next game of a file", "read two.pgn\nhistory\nquit\n",
+       {"  1  e4          e5", "  2  Nf3         ..."},
+       {"d4"},
+       {{"two.pgn", "[Event \"a\"]\n\n1. e4 e5 2. Nf3 1-0\n\n[Event \"b\"]\n\n1. d4 d5 *\n"}}},
+      {"a game on one long line", "read long.pgn\nhistory\nquit\n",
+       {" 44  f6          Rd1", " 45  g7          ..."},
+       {},
+       {{"long.pgn", OneLineGame()}}},
+      // 66 controls of 100 hours each: the clocks stay at the largest time.
+      {"clock sums over many controls", "level 1 99999 0\n" + kings + "sd 1\n" + sixty_five_moves + "clock\nquit\n",
+       {"time control reached", "time remaining 5965:13 (Tavrok)  5965:13 (opponent)."}},
+      {"extreme arguments",
+       "whisper 9223372036854775807\nkibitz 16\nlearn 1e30 1e30\nlearn nan nan\nlearn 8\nstore 1e30\nstore nan\n"
+       "extensions check nan\nextensions check 1e30\nquit\n",
+       {"usage:  whisper <level>", "usage:  kibitz <level>", "usage:  learn", "usage:  learn", "usage:  learn",
+        "ERROR.  -32 <= score <= 32 is an acceptable value", "ERROR.  -32 <= score <= 32 is an acceptable value",
+        "usage:  extensions <name> <plies>", "in-check extension...................1.00"}},
+      {"an extreme time control on the command line", "info\nquit\n",
+       {"ERROR \"40 999999999\" is not a valid time control", "60 moves/30 minutes 0 seconds primary time control"},
+       {},
+       {},
+       "40 999999999"},
+  };
+  RunRows(rows, 60);
+}
+
+TEST(Hardening, NoFileOfTheUsersIsLost) {
+  struct FileRow {
+    const char* name;
+    std::string input;
+    std::map<std::string, std::string> files;            // written first
+    std::vector<std::string> expected_output;             // parts of the output, in order
+    std::map<std::string, std::string> kept;              // files that must hold exactly this afterwards
+    std::map<std::string, std::string> holding;           // files that must hold this text somewhere
+  };
+  std::map<std::string, std::string> all_numbers_taken;
+  for (int n = 1; n <= 300; n++) {
+    char name[16];
+    std::snprintf(name, sizeof name, "log.%03d", n);
+    all_numbers_taken[name] = "";
+  }
+  const std::vector<FileRow> rows = {
+      // A number is free only when both of its files are.
+      {"a game file without its log", "sd 1\ne4\nquit\n",
+       {{"log.001", "one\n"}, {"game.001", "       d4\n"}, {"game.002", "       c4\n"}},
+       {},
+       {{"log.001", "one\n"}, {"game.001", "       d4\n"}, {"game.002", "       c4\n"}},
+       {{"game.003", "       e4\n"}, {"log.003", "White(1): e4"}}},
+      {"the record and the log the engine writes", "sd 1\ne4\nsavegame game.001\nsavegame ./game.001\nsavepos log.001\nquit\n",
+       {},
+       {"game.001 is a file Tavrok has open: nothing is written to it.",
+        "./game.001 is a file Tavrok has open: nothing is written to it.",
+        "log.001 is a file Tavrok has open: nothing is written to it."},
+       {},
+       {{"game.001", "       e4\n"}, {"log.001", "savepos log.001"}}},
+      {"the same refusal under xboard", "xboard\nforce\ne4\nsavegame game.001\nquit\n",
+       {},
+       {"Error (file in use): game.001"},
+       {{"game.001", "       e4\n"}},
+       {}},
+      // Every number taken: the game lives in an unnamed record, so taking back and saving work.
+      {"every number in use", "sd 1\ne4\nundo\nhistory\nsavegame ./out.pgn\nquit\n",
+       all_numbers_taken,
+       {"WARNING: log numbers 1 to 300 are all in use", "  1  e4          ...", "PGN save complete."},
+       {{"log.300", ""}},
+       {{"out.pgn", "\n1. e4 *"}}},
+  };
+  for (const FileRow& row : rows) {
+    std::string dir = MakeTempDir();
+    for (const auto& [name, text] : row.files) WriteFileText(dir + "/" + name, text);
+    EngineRun run = RunEngine(row.input, "", {}, dir, 30);
+    EXPECT_EQ(run.status, 0) << row.name << "\n" << run.out;
+    size_t at = 0;
+    for (const std::string& part : row.expected_output) {
+      size_t found = run.out.find(part, at);
+      EXPECT_NE(found, std::string::npos) << row.name << ": no \"" << part << "\"\n" << run.out;
+      if (found != std::string::npos) at = found + part.size();
+    }
+    for (const auto& [name, text] : row.kept) EXPECT_EQ(ReadFileText(dir + "/" + name), text) << row.name << ": " << name;
+    for (const auto& [name, text] : row.holding) {
+      std::string content = ReadFileText(dir + "/" + name);
+      EXPECT_TRUE(Contains(content, text)) << row.name << ": " << name << "\n" << content;
+      EXPECT_EQ(content.find('\0'), std::string::npos) << row.name << ": " << name;
+    }
+  }
 }
 
 namespace {

@@ -275,10 +275,10 @@ TEST_F(NewGameFixture, TheLastNumberKeepsTheFinishedFiles) {
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("WARNING"), std::string::npos) << out;
   EXPECT_EQ(log_number, kLastLogNumber);
-  EXPECT_EQ(ReadFileText(dir + "/game.299"), "       e4\n");
+  EXPECT_EQ(ReadFileText(dir + "/game.300"), "       e4\n");
   ASSERT_NE(game_record_file, nullptr);
   WriteRecordSlot(0, "d4");
-  EXPECT_EQ(ReadFileText(dir + "/game.299"), "       e4\n");
+  EXPECT_EQ(ReadFileText(dir + "/game.300"), "       e4\n");
 }
 
 TEST_F(NewGameFixture, RestoresThePerGameSettingsAndTheGameState) {

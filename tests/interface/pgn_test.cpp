@@ -139,10 +139,9 @@ TEST(PgnScan, TagsAreMatchedByTheirExactName) {
   EXPECT_STREQ(pgn_tags.pgn_tag_result, "1-0");
 }
 
-TEST(PgnScan, OverlongLinesAndFenValuesAreCut) {
+TEST(PgnScan, LongFenValuesAreCutToTheCommandLine) {
   EnsureEngineInitialised();
-  // A FEN value that fills the line leaves no room for "setboard " in the command line;
-  // a longer line loses its end (and here its closing quote).
+  // A FEN value that fills the line leaves no room for "setboard " in the command line.
   for (int length : {503, 600}) {
     testing::internal::CaptureStdout();
     PgnFile pgn("[FEN \"" + std::string(length, '8') + "\"]\n1. e4\n");
@@ -156,6 +155,19 @@ TEST(PgnScan, OverlongLinesAndFenValuesAreCut) {
   start_fen[0] = '\0';
   SetUpStartPosition(&search_context->ply_state[0]);
   wtm = 1;
+}
+
+TEST(PgnScan, LinesOfAnyLengthAreReadWhole) {
+  // A comment and a game on one line far longer than the line reader's 511 characters.
+  std::string line(1, '{');
+  line.append(700, 'c').append(" play 5}");
+  Words expected;
+  for (int i = 0; i < 150; i++) {
+    line += i % 2 ? " Nf6 Ng8" : " Nf3 Ng1";
+    expected.insert(expected.end(), {i % 2 ? "Nf6" : "Nf3", i % 2 ? "Ng8" : "Ng1"});
+  }
+  EXPECT_EQ(MoveTokens(line + "\n"), expected);
+  EXPECT_EQ(MoveTokens(std::string(2000, ' ') + "e4 " + std::string(3000, 'x') + " e5"), Words({"e4", std::string(511, 'x'), "e5"}));
 }
 
 TEST(PgnScan, LongTagValueIsCutToItsField) {
@@ -216,11 +228,17 @@ struct MoveWordFixture : testing::Test {
 TEST_F(MoveWordFixture, TokensBecomeMovesOfTheSideToMove) {
   const std::pair<const char*, int32_t> cases[] = {
       {"e4", PackMove(E2, E4, kPawn)},   {"12.Nf3", PackMove(G1, F3, kKnight)},
-      {"3...e4", PackMove(E2, E4, kPawn)}, {"Nf3!?", 0},
+      {"3...e4", PackMove(E2, E4, kPawn)}, {"Nf3!?", PackMove(G1, F3, kKnight)},
+      {"1.d4!", PackMove(D2, D4, kPawn)},  {"e4??", PackMove(E2, E4, kPawn)}, {"Nc3!!", PackMove(B1, C3, kKnight)},
+      {"c4?!", PackMove(C2, C4, kPawn)},   {"!?", 0},   {"Nf4?", 0},
       {"-0", 0},   {"$1", 0},   {"*", 0},   {"e5", 0},   {"exit", -1},   {"", 0},
   };
   for (const auto& [token, expected] : cases) EXPECT_EQ(ParseMoveToken(search_context, token, 0, 1), expected) << token;
   EXPECT_EQ(ParseMoveToken(search_context, "e5", 0, 0), static_cast<int32_t>(PackMove(E7, E5, kPawn)));
+  // An illegal move has the form of a move; results, glyphs and move numbers have not.
+  const std::pair<const char*, int> shapes[] = {{"Nf4?", 1}, {"12.Qh9", 1}, {"0-0-0!", 1}, {"-0", 0},
+                                                {"/2-1/2", 0}, {"$3", 0},   {"14.", 0},     {"!!", 0}};
+  for (const auto& [token, expected] : shapes) EXPECT_EQ(IsMoveShapedToken(token), expected) << token;
 }
 
 TEST_F(MoveWordFixture, CastlingWithCheckSignsIsCastling) {
@@ -233,6 +251,7 @@ TEST_F(MoveWordFixture, CastlingWithCheckSignsIsCastling) {
   const std::pair<const char*, int32_t> cases[] = {
       {"0-0", PackMove(E1, G1, kKing)},    {"0-0+", PackMove(E1, G1, kKing)},  {"0-0#", PackMove(E1, G1, kKing)},
       {"0-0-0", PackMove(E1, C1, kKing)},  {"0-0-0+", PackMove(E1, C1, kKing)}, {"O-O", PackMove(E1, G1, kKing)},
+      {"0-0!", PackMove(E1, G1, kKing)},   {"0-0-0+?!", PackMove(E1, C1, kKing)},
   };
   for (const auto& [token, expected] : cases) EXPECT_EQ(ParseMoveToken(search_context, token, 0, 1), expected) << token;
 }

@@ -1,0 +1,20 @@
+#include "core/file_identity.h"
+
+#include <sys/stat.h>
+
+namespace {
+
+bool SameIdentity(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+}  // namespace
+
+bool IsSameFile(const char* path, FILE* file) {
+  struct stat named, open;
+  if (file == nullptr || stat(path, &named) != 0 || fstat(fileno(file), &open) != 0) return false;
+  return SameIdentity(named, open);
+}
+
+bool AreSameFile(const char* path, const char* other_path) {
+  struct stat a, b;
+  return stat(path, &a) == 0 && stat(other_path, &b) == 0 && SameIdentity(a, b);
+}
