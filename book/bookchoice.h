@@ -27,6 +27,11 @@ extern int show_book_statistics;  // 1: the choice prints its tables; "show book
 // list first unless `root_list_ready`.
 int ChooseBookMove(SearchContext* ctx, int wtm, int root_list_ready);
 
+// The random pick among the first `k` candidates by their sort values (squared unless
+// `linear`): the draw, read as a signed number, modulo the sum of the shares picks the
+// candidate whose share takes the rest below zero. Sums are 64-bit.
+int SelectBookPick(const float* sort_values, int k, bool linear, uint32_t draw);
+
 // The move of `wtm` with the highest count in the main book from the position at ply 1
 // (after the book move), the first generated on equal counts; 0 when none.
 PackedMove FindMostPlayedBookReply(SearchContext* ctx, int wtm);
