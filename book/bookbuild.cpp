@@ -24,11 +24,6 @@ constexpr int kLineRecords = 6000000;
 constexpr int kMaxPlayWeight = 127;  // the weight must leave the side bit alone
 constexpr const char* kWriteFailed = "ERROR!  write failed, disk probably full.\n";
 
-void Say(const char* format, const char* text = "") {
-  std::printf(format, text);
-  std::fflush(stdout);
-}
-
 std::string DirectoryOf(const std::string& path) {
   size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -80,7 +75,7 @@ bool WriteFullRun(BookBuild* build) {
   int status = WriteSortRun(DirectoryOf(build->options.output_path), build->buffer.get(), build->used, &path);
   if (!path.empty()) build->runs.push_back(path);
   build->used = 0;
-  if (status == 1) Say("ERROR.  unable to open sort output file\n");
+  if (status == 1) PrintDirect("ERROR.  unable to open sort output file\n");
   if (status == 2) PrintForClass(kShowAlways, "%s", kWriteFailed);
   return status == 0;
 }
@@ -154,13 +149,13 @@ int MergeIntoBook(BookMerge* merge, const BookBuildOptions& options, BookFileWri
 bool WriteBook(BookBuild* build, int* longest) {
   int reduced =
       ReduceSortRuns(DirectoryOf(build->options.output_path), &build->runs, build->options.merge_fan_in);
-  if (reduced == 1) Say("ERROR.  unable to open sort output file\n");
+  if (reduced == 1) PrintDirect("ERROR.  unable to open sort output file\n");
   if (reduced == 2) PrintForClass(kShowAlways, "%s", kWriteFailed);
-  if (reduced == 3) Say("ERROR.  unable to read a sort file\n");
+  if (reduced == 3) PrintDirect("ERROR.  unable to read a sort file\n");
   if (reduced != 0) return false;
   BookMerge merge;
   if (!OpenBookMerge(&merge, build->runs, build->buffer.get(), build->used)) {
-    Say("unable to open sort files, may be too many files open.\n");
+    PrintDirect("unable to open sort files, may be too many files open.\n");
     return false;
   }
   BookFileWriter writer;
@@ -168,7 +163,7 @@ bool WriteBook(BookBuild* build, int* longest) {
   int merged = MergeIntoBook(&merge, build->options, &writer, &build->counts);
   CloseBookMerge(&merge);
   if (merged == 1) {
-    Say("ERROR.  unable to read a sort file\n");
+    PrintDirect("ERROR.  unable to read a sort file\n");
     return false;
   }
   bool written = merged == 0 && FinishBookFile(&writer) && fsync(fileno(build->book)) == 0;
@@ -222,7 +217,7 @@ void RestoreStartPosition(SearchContext* ctx) {
 
 void SetBookMask(int nwords, char** words) {
   if (nwords < 4) {
-    Say("usage:  book mask accept|reject value\n");
+    PrintDirect("usage:  book mask accept|reject value\n");
     return;
   }
   if (std::strcmp(words[2], "accept") == 0) {
@@ -237,7 +232,7 @@ void SetBookMask(int nwords, char** words) {
 void SetBookNumber(int nwords, char** words) {
   const char* option = words[1];
   if (nwords < 3) {
-    Say("usage:  book %s <n>\n", option);
+    PrintDirect(("usage:  book " + std::string(option) + " <n>\n").c_str());
     return;
   }
   const int n = std::atoi(words[2]);
@@ -290,14 +285,14 @@ void RunBookCommand(SearchContext* /*ctx*/, int nwords, char** words) {
              std::strcmp(option, "width") == 0) {
     SetBookNumber(nwords, words);
   } else {
-    Say("usage:  book [option] [filename] [maxply] [minplay]\n");
+    PrintDirect("usage:  book [option] [filename] [maxply] [minplay]\n");
   }
 }
 
 bool ParseBookCreateWords(int nwords, char** words, BookBuildOptions* options) {
   if (nwords < 4) {
-    Say("usage:  <binfile> create <pgn-filename> ");
-    Say("maxply [minplay] [win/lose %%]\n");
+    PrintDirect("usage:  <binfile> create <pgn-filename> ");
+    PrintDirect("maxply [minplay] [win/lose %]\n");
     return false;
   }
   options->output_path = words[0];
@@ -313,17 +308,17 @@ bool ParseBookCreateWords(int nwords, char** words, BookBuildOptions* options) {
 bool StartBookBuild(BookBuild* build, const BookBuildOptions& options) {
   build->options = options;
   if (!CreateTemporaryBook(build)) {
-    Say("unable to open %s for write.\n", options.output_path.c_str());
+    PrintDirect(("unable to open " + options.output_path + " for write.\n").c_str());
     RemoveBuildFiles(build);
     return false;
   }
   build->buffer.reset(new (std::nothrow) BookSortRecord[options.run_capacity]);
   if (!build->buffer) {
     RemoveBuildFiles(build);
-    Say("Unable to malloc() sort buffer, aborting\n");
+    PrintDirect("Unable to malloc() sort buffer, aborting\n");
     std::exit(1);
   }
-  Say("parsing pgn move file (100k moves/dot)\n");
+  PrintDirect("parsing pgn move file (100k moves/dot)\n");
   build->cpu_start = GetClockTime(0);
   build->wall_start = GetClockTime(1);
   start_fen[0] = '\0';
@@ -351,7 +346,7 @@ int FinishBookBuild(SearchContext* ctx, BookBuild* build) {
   // The last run stays in memory for the merge.
   std::sort(build->buffer.get(), build->buffer.get() + build->used,
             [](const BookSortRecord& a, const BookSortRecord& b) { return CompareSortRecords(&a, &b) < 0; });
-  Say("S  <done>\n");
+  PrintDirect("S  <done>\n");
   if (build->counts.parsed == 0) {
     PrintForClass(kShowAlways, "ERROR - empty input PGN file\n");
     AbandonBookBuild(ctx, build);

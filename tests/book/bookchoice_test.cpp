@@ -25,6 +25,7 @@
 #include "search/iterate.h"
 #include "search/status.h"
 #include "search/timecontrol.h"
+#include "support/engine_fixture.h"
 #include "support/scoped_value.h"
 #include "support/test_positions.h"
 #include "support/test_support.h"
@@ -81,7 +82,7 @@ FILE* WriteTestBook(const std::string& file, const std::vector<TestMove>& moves,
   return book;
 }
 
-class BookChoice : public testing::Test {
+class BookChoice : public EngineFixture {
  protected:
   void SetUp() override {
     EnsureEngineInitialised();

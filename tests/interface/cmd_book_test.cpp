@@ -22,6 +22,7 @@
 #include "core/words.h"
 #include "interface/input.h"
 #include "interface/startup.h"
+#include "support/engine_fixture.h"
 #include "support/scoped_value.h"
 #include "support/test_support.h"
 
@@ -46,7 +47,7 @@ std::vector<std::string> FilesIn(const std::string& dir) {
 }
 
 // Each test leaves the main book as it found it: a build opens the book it wrote.
-class PgnBookBuild : public testing::Test {
+class PgnBookBuild : public EngineFixture {
  protected:
   void SetUp() override {
     EnsureEngineInitialised();
