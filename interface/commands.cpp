@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "core/words.h"
+#include "interface/cmd_book.h"
 #include "interface/cmd_clock.h"
 #include "interface/cmd_eval.h"
 #include "interface/cmd_files.h"
@@ -64,8 +65,8 @@ constexpr CommandRow kCommandTable[] = {
     {"black", M::kExact, B::kRefused, RunBlackCommand},
     {"bogus", M::kPrefix, B::kRuns, RunXboardIgnoredCommand},
     {"bookw", M::kExact, B::kRuns, RunBookWeightsCommand},
-    {"book", M::kExact, B::kRuns, nullptr},
-    {"create", M::kSecondWordCreate, B::kRuns, nullptr},
+    {"book", M::kExact, B::kRuns, RunBookCommandLine},
+    {"create", M::kSecondWordCreate, B::kRefused, RunBookCommandLine},
     {"channel", M::kPrefix, B::kRuns, RunChannelCommand},
     {"cache", M::kPrefix, B::kRuns, nullptr},
     {"clock", M::kPrefix, B::kRuns, RunClockCommand},

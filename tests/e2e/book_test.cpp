@@ -1,0 +1,124 @@
+// Books built through the real binary from the shared collections, byte for byte, and
+// the build command's place among the other commands.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "e2e/engine_session.h"
+#include "support/test_support.h"
+
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The first 16 hex digits of the file's SHA-256.
+std::string Sha256Prefix(const std::string& path) {
+  std::string command = "sha256sum '" + path + "'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return "";
+  char digest[17] = "";
+  size_t got = std::fread(digest, 1, 16, pipe);
+  pclose(pipe);
+  return std::string(digest, got);
+}
+
+// The shared data directory as seen from `dir`, so the command line holds "/" and "..".
+std::string DataFrom(const std::string& dir) {
+  return std::filesystem::relative(std::filesystem::canonical(TAVROK_DATA_DIR), dir).string();
+}
+
+}  // namespace
+
+TEST(BookBuildRun, SharedCollectionsGiveTheRecordedBooks) {
+  struct Case {
+    const char* arguments;  // after "book create <data>/pgn/"
+    size_t size;
+    const char* sha256;
+  } const cases[] = {
+      {"twic0920.pgn 60", 2375360, "01f6e510776cdcb4"},
+      {"twic0920.pgn 60 2 50", 317700, "526706f025e6fbcd"},
+      {"fixtures/kasparov-deep-blue-1997.pgn 40", 136548, "b48a42a043e42d1e"},
+      {"fixtures/variations-nags-and-comments.pgn 40", 131388, "18bb21067572f3a2"},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = MakeTempDir();
+    const std::string line = "book create " + DataFrom(dir) + "/pgn/" + c.arguments + "\n";
+    EngineRun run = RunEngine(line, "", {}, dir);
+    EXPECT_EQ(run.status, 0) << line << run.out;
+    EXPECT_EQ(std::filesystem::file_size(dir + "/book.bin"), c.size) << line << run.out;
+    EXPECT_EQ(Sha256Prefix(dir + "/book.bin"), c.sha256) << line;
+  }
+}
+
+TEST(BookBuildRun, ReportsTheCollectionAndRebuildsTheSameBytes) {
+  std::string books[2];
+  for (std::string& book : books) {
+    const std::string dir = MakeTempDir();
+    EngineRun run = RunEngine("book create " + DataFrom(dir) + "/pgn/twic0920.pgn 60\n", "", {}, dir);
+    EXPECT_TRUE(Contains(run.out,
+                         "\n\nparsed 126782 moves (2245 games).\n"
+                         "found 0 errors during parsing.\n"
+                         "discarded 55809 moves (maxply=60).\n"
+                         "discarded 0 moves (minplayed=0).\n"
+                         "discarded 0 moves (win/lose=0.0%).\n"
+                         "book contains 105946 unique positions.\n"
+                         "deepest book line was 60 plies.\n"
+                         "longest cluster of moves was 16.\n"
+                         "time used:  "))
+        << run.out;
+    EXPECT_TRUE(Contains(run.out,
+                         "parsing pgn move file (100k moves/dot)\n.S  <done>\n"
+                         "merging sorted files (1) (100k/dot)\n.\n\nparsed"))
+        << run.out;
+    book = ReadFileText(dir + "/book.bin");
+  }
+  EXPECT_EQ(books[0].size(), 2375360u);
+  EXPECT_TRUE(books[0] == books[1]) << "a rebuild gives the same bytes";
+}
+
+TEST(BookBuildRun, WaitsForTheSearchToEnd) {
+  // Building mid-search would pull the board from under the search: the line is
+  // refused and runs once the engine has moved.
+  EngineSession session;
+  WriteFileText(session.Dir() + "/in.pgn", "[Site \"x\"]\n[Result \"1-0\"]\n1. e4 1-0\n");
+  for (const char* line : {"xboard", "new", "easy", "st 1", "go", "book create in.pgn 40"})
+    session.Send(line);
+  ASSERT_NE(session.WaitForLine("move ", 20), "") << session.AllOutput();
+  EXPECT_NE(session.WaitForLine("parsed 1 moves (1 games).", 20), "") << session.AllOutput();
+  session.Send("quit");
+  EXPECT_EQ(session.Finish(), 0) << session.AllOutput();
+  EXPECT_EQ(std::filesystem::file_size(session.Dir() + "/book.bin"), 131100u);
+}
+
+TEST(BookPlay, TheEngineMovesFromItsBookAtTheConsoleAndUnderAFrontEnd) {
+  const std::string dir = MakeTempDir();
+  WriteFileText(dir + "/one.pgn", "[Site \"x\"]\n[Result \"1-0\"]\n1. e4 1-0\n");
+  WriteFileText(dir + "/two.pgn", "[Site \"x\"]\n[Result \"1-0\"]\n1. e4 e5 1-0\n");
+  RunEngine("book create one.pgn 40\n", "", {}, dir);
+  EngineRun console = RunEngine("go\n", "", {}, dir);
+  EXPECT_TRUE(
+      Contains(console.out, "               book moves {e4}\n               book   0.0s    100%    e4\n"))
+      << console.out;
+  EXPECT_TRUE(Contains(console.out, "\nWhite(1): e4")) << console.out;
+
+  EngineSession session("xboard");
+  std::filesystem::copy_file(dir + "/book.bin", session.Dir() + "/book.bin");
+  session.Send("xboard");
+  session.Send("new");
+  const auto start = std::chrono::steady_clock::now();
+  session.Send("go");
+  EXPECT_EQ(session.WaitForLine("move ", 10), "move e4") << session.AllOutput();
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+  session.Send("quit");
+  EXPECT_EQ(session.Finish(), 0);
+
+  // The expected reply joins the book line.
+  RunEngine("book create two.pgn 40\n", "", {}, dir);
+  console = RunEngine("go\n", "", {}, dir);
+  EXPECT_TRUE(Contains(console.out, "               book   0.0s    100%    e4 e5\n")) << console.out;
+}
