@@ -126,7 +126,8 @@ TEST(InputDuringSearch, AbortingLineStopsTheSearchWithoutAMove) {
 }
 
 TEST(InputDuringSearch, ProgressAndThinkingLines) {
-  EngineRun run = RunEngine("xboard\nnew\npost\nst 2\ne4\n.\n");
+  // Noise 0: thinking lines come however few nodes a loaded machine searches.
+  EngineRun run = RunEngine("xboard\nnew\nnoise 0\npost\nst 2\ne4\n.\n");
   std::vector<std::string> lines = SplitLines(run.out);
   std::smatch m;
   int stat = LineIndex(lines, "stat01: ");
