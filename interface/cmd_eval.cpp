@@ -1,16 +1,236 @@
 #include "interface/cmd_eval.h"
 
+#include <cstdint>
+#include <cstring>
+#include <string>
+
 #include "core/board.h"
 #include "core/printer.h"
+#include "core/version.h"
+#include "interface/cmd_protocol.h"
 #include "interface/commands.h"
+#include "interface/display.h"
+#include "interface/input.h"
+#include "interface/startup.h"
+#include "search/eval/terms.h"
 #include "search/eval/evaluate.h"
 #include "search/eval/king.h"
 #include "search/eval/material.h"
 #include "search/eval/pawns.h"
 #include "search/format.h"
 #include "search/iterate.h"
+#include "search/search.h"
 
 int personality_loading = 0;
+
+namespace {
+
+constexpr char kPersonalityExtension[] = ".vtx";
+
+// Shows the values of a slot: an array or square table through the term-table printer.
+void PrintTermValues(int slot) {
+  PrintTermTable(eval_term_value_ptrs[slot], eval_term_kinds[slot]);
+}
+
+void ListEvaluationTerms() {
+  for (int slot = 0; slot < kTermSlots; slot++) {
+    const char* name = eval_term_names[slot];
+    if (name == nullptr) continue;
+    if (eval_term_value_ptrs[slot] == nullptr)
+      std::printf("------------%s\n", name);
+    else if (eval_term_kinds[slot] == 0)
+      std::printf("%3d  %s %7d\n", slot, name, *eval_term_value_ptrs[slot]);
+    else {
+      std::printf("%3d  %s\n", slot, name);
+      PrintTermValues(slot);
+    }
+  }
+  std::printf("\n");
+  std::fflush(stdout);
+}
+
+// Closes a file that was written; false when a write or the close failed.
+bool CloseWrittenFile(FILE* file) {
+  bool written = std::ferror(file) == 0;
+  return std::fclose(file) == 0 && written;
+}
+
+void ReportFailedWrite(const std::string& name) {
+  PrintRefusal("write failed", name.c_str(), "ERROR.  Writing %s failed; the file is incomplete.\n", name.c_str());
+}
+
+// "evaluation save": the term lines and "exit", in the current directory.
+void SaveEvaluationTerms(const char* typed) {
+  std::string name = std::string(typed) + kPersonalityExtension;
+  FILE* file = std::fopen(name.c_str(), "wb");
+  if (file == nullptr) {
+    std::printf("ERROR.  Unable to open %s for writing\n", typed);
+    std::fflush(stdout);
+    return;
+  }
+  std::printf("saving to file \"%s\"\n", name.c_str());
+  std::fflush(stdout);
+  WriteEvaluationLines(file);
+  std::fputs("exit", file);
+  if (!CloseWrittenFile(file)) ReportFailedWrite(name);
+}
+
+// Sets slot `slot` from the words after the slot number, showing old and new values
+// unless a personality file is being loaded.
+void SetEvaluationTerm(int slot) {
+  const int size = TermValueCount(slot);
+  const int given = command_word_count - 2;
+  const char* name = eval_term_names[slot];
+  if (given != size) {
+    if (eval_term_kinds[slot] == 0)
+      std::printf("this eval term requires exactly 1 value.\n");
+    else
+      std::printf("this eval term (%s [%d]) requires exactly %d values.\n", name, slot, size);
+    std::fflush(stdout);
+    return;
+  }
+  int32_t values[kMaxWords] = {};  // given equals the slot size, at most 128
+  for (int i = 0; i < given; i++) {
+    long value = 0;
+    if (!ReadIntegerInRange(CommandWord(2 + i), INT32_MIN, INT32_MAX, &value)) {
+      std::printf("ERROR.  %s is not a value an evaluation term can hold.\n", CommandWord(2 + i));
+      std::fflush(stdout);
+      return;
+    }
+    values[i] = static_cast<int32_t>(value);
+  }
+  const bool one_value = eval_term_kinds[slot] == 0;
+  const int32_t old_value = *eval_term_value_ptrs[slot];
+  if (!one_value && !personality_loading) {
+    std::printf("%2d  %s\n", slot, name);
+    std::printf("old:\n");
+    PrintTermValues(slot);
+  }
+  if (!StoreEvaluationTerm(slot, values, given)) {
+    std::printf("ERROR.  The pawn value can not be 0.\n");
+    std::fflush(stdout);
+    return;
+  }
+  if (personality_loading) return;
+  if (one_value) {
+    PrintForClass(kShowGeneral, "%s old:%d  new:%d\n", name, old_value, values[0]);
+  } else {
+    std::printf("new:\n");
+    PrintTermValues(slot);
+  }
+}
+
+// A personality file's name: the typed name when it holds a directory, else in perspath;
+// with `add_extension` ".vtx" is added unless the name holds it already.
+std::string PersonalityFileName(const char* typed, bool add_extension) {
+  std::string name = std::strchr(typed, '/') ? std::string(typed) : std::string(perspath) + "/" + typed;
+  if (add_extension && std::strstr(typed, kPersonalityExtension) == nullptr) name += kPersonalityExtension;
+  return name;
+}
+
+void SavePersonality(const char* typed) {
+  std::string name = PersonalityFileName(typed, true);
+  FILE* file = std::fopen(name.c_str(), "wb");
+  if (file == nullptr) {
+    std::printf("ERROR.  Unable to open personality file %s for writing\n", typed);
+    std::fflush(stdout);
+    return;
+  }
+  std::printf("saving personality to file \"%s\"\n", name.c_str());
+  std::fflush(stdout);
+  std::fprintf(file, "# Tavrok v%s personality file\n", kVersionString);
+  std::fprintf(file, "extension/onerep      %4.2f\n", onerep_extension / 60.0);
+  std::fprintf(file, "extension/check       %4.2f\n", check_extension / 60.0);
+  std::fprintf(file, "extension/recapture   %4.2f\n", recapture_extension / 60.0);
+  std::fprintf(file, "extension/pushpp      %4.2f\n", pushpp_extension / 60.0);
+  std::fprintf(file, "extension/mate        %4.2f\n", mate_threat_extension / 60.0);
+  std::fprintf(file, "selective             %d %d\n", null_reduction_min / 60 - 1, null_reduction_max / 60 - 1);
+  WriteEvaluationLines(file);
+  if (!CloseWrittenFile(file)) ReportFailedWrite(name);
+}
+
+// Runs the file's lines as commands, quietly; an "exit" in it ends only this file.
+void LoadPersonality(SearchContext* ctx, const char* typed) {
+  std::string name = PersonalityFileName(typed, false);
+  PrintForClass(kShowGeneral, "Loading personality file %s\n", name.c_str());
+  const int was_loading = personality_loading;
+  personality_loading = 1;
+  const int opened = RunCommandFile(ctx, name.c_str(), nullptr);
+  personality_loading = was_loading;
+  if (opened == kCommandFileUnreadable)
+    PrintRefusal("unable to open personality file", name.c_str(), "ERROR.  Unable to open personality file %s\n",
+                 name.c_str());
+}
+
+}  // namespace
+
+void WriteEvaluationLines(FILE* file) {
+  for (int slot = 0; slot < kTermSlots; slot++) {
+    const int32_t* values = eval_term_value_ptrs[slot];
+    if (values == nullptr || eval_term_names[slot] == nullptr) continue;
+    const int kind = eval_term_kinds[slot];
+    char piece[32];
+    std::string line;
+    if (kind == 0) {
+      std::snprintf(piece, sizeof piece, "evaluation %3d %7d", slot, values[0]);
+      line = piece;
+    } else {
+      std::snprintf(piece, sizeof piece, "evaluation %3d ", slot);
+      line = piece;
+      const int count = kind == kTermSquareTable ? 64 : kind;
+      for (int i = 0; i < count; i++) {
+        std::snprintf(piece, sizeof piece, "%d ", values[kind == kTermSquareTable ? i ^ 56 : i]);
+        line += piece;
+      }
+    }
+    // The command reader cuts a longer line, so such a term would not load back.
+    if (line.size() > kInputLineSize - 1) {
+      std::printf("WARNING: the line of evaluation term %d is longer than %d characters and will not load back.\n",
+                  slot, kInputLineSize - 1);
+      std::fflush(stdout);
+    }
+    line += '\n';
+    std::fputs(line.c_str(), file);
+  }
+}
+
+int RunEvaluationCommand(SearchContext*) {
+  if (command_word_count == 2 && IsCommandWord(1, "list")) {
+    ListEvaluationTerms();
+    return kCommandDone;
+  }
+  if (command_word_count == 3 && IsCommandWord(1, "save")) {
+    SaveEvaluationTerms(CommandWord(2));
+    return kCommandDone;
+  }
+  if (command_word_count < 2) {
+    PrintDirect("usage:  evaluation list | save <filename> | <term> <values>\n");
+    return kCommandDone;
+  }
+  long slot = 0;
+  if (!ReadIntegerInRange(CommandWord(1), 0, kTermSlots - 1, &slot) || TermValueCount(static_cast<int>(slot)) == 0) {
+    std::printf("ERROR.  %s is no evaluation term with a value.\n", CommandWord(1));
+    std::fflush(stdout);
+    return kCommandDone;
+  }
+  SetEvaluationTerm(static_cast<int>(slot));
+  return kCommandDone;
+}
+
+int RunPersonalityCommand(SearchContext* ctx) {
+  // Personality names may hold a directory.
+  const int count = SplitIntoWords(input_line, command_words, " \t;=");
+  if (count < 3) {
+    if (IsCommandWord(1, "save") || IsCommandWord(1, "load"))
+      PrintDirect("usage:  personality load|save <filename>\n");
+    return kCommandDone;
+  }
+  if (IsCommandWord(1, "save"))
+    SavePersonality(CommandWord(2));
+  else if (IsCommandWord(1, "load"))
+    LoadPersonality(ctx, CommandWord(2));
+  return kCommandDone;
+}
 
 int RunScoreCommand(SearchContext* ctx) {
   BoardState* pos = &ctx->current_board;

@@ -26,6 +26,7 @@
 #include "search/hash.h"
 #include "search/timecontrol.h"
 
+char perspath[kPathSize] = ".";
 char logpath[kPathSize] = ".";
 char tbpath[kPathSize] = "./TB";
 char rc_directory[kPathSize] = ".";

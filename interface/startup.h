@@ -8,6 +8,7 @@
 #include "book/bookfile.h"
 #include "core/settings.h"
 
+extern char perspath[kPathSize];      // directory of the personality files (default "."); "perspath"
 extern char logpath[kPathSize];       // directory of the log and game-record files (default ".")
 extern char tbpath[kPathSize];        // directory of the endgame tablebases (default "./TB")
 extern char rc_directory[kPathSize];  // directory of the rc file (default ".")
