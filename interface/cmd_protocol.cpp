@@ -13,6 +13,8 @@
 #include "core/board.h"
 #include "core/printer.h"
 #include "core/version.h"
+#include "interface/cmd_game.h"
+#include "interface/cmd_players.h"
 #include "interface/cmd_settings.h"
 #include "interface/commands.h"
 #include "interface/game.h"
@@ -37,11 +39,6 @@ namespace {
 // typed, so that any "ping N" gets back exactly "pong N".
 std::vector<std::string> waiting_pings;
 
-// The player lists of "list" are not built yet: every list is empty, so no name
-// is found in any of them. Answers the slot of `name` in list `kind`, or -1.
-enum PlayerList { kBlockerList, kAutoKibitzList, kComputerList, kGmList, kImList, kSpecialPlayerList };
-int FindPlayerListSlot(PlayerList /*kind*/, const char* /*name*/) { return -1; }
-
 // What the engine changes against a titled player: a narrower book, resigning earlier,
 // offering draws sooner and accepting them, and no kibitzing.
 struct TitledPlayerClass {
@@ -62,6 +59,22 @@ void CopyText(char* destination, size_t size, const char* text) {
   if (length >= size) length = size - 1;
   std::memcpy(destination, text, length);
   destination[length] = '\0';
+}
+
+// A special player's own starter book (the one in use stays when it cannot be opened)
+// and personality file.
+void UseSpecialPlayerFiles(SearchContext* ctx, int slot, const char* name) {
+  PrintForClass(kShowGeneral, "playing a special player!\n");
+  const std::string& book_name = special_player_books[slot];
+  if (!book_name.empty()) {
+    FILE* book = std::fopen(book_name.c_str(), "rb");
+    if (book == nullptr)
+      PrintForClass(kShowAlways, "Error!  unable to open %s for player %s.\n", book_name.c_str(), name);
+    else
+      SelectStarterBook(book);
+  }
+  const std::string& personality = special_player_personalities[slot];
+  if (!personality.empty()) RunCommandLine(ctx, ("personality load " + personality).c_str());
 }
 
 }  // namespace
@@ -240,7 +253,7 @@ int RunComputerCommand(SearchContext* /*ctx*/) {
   book_width = 1;
   resign_threshold = 9;
   time_usage_adjust = 0;
-  active_starter_book = bookc_bin_file ? bookc_bin_file : books_bin_file;
+  SelectStarterBook(bookc_bin_file ? bookc_bin_file : books_bin_file);
   return kCommandDone;
 }
 
@@ -314,12 +327,8 @@ int RunNameCommand(SearchContext* ctx) {
       accept_draw_offers = 1;
       kibitz_level = 0;
     }
-    // A special player's own book and personality come with the player lists; with
-    // the lists empty no slot is ever found here.
-    if (FindPlayerListSlot(kSpecialPlayerList, name) >= 0) {
-      PrintForClass(kShowGeneral, "playing a special player!\n");
-      (void)ctx;
-    }
+    const int special = FindPlayerListSlot(kSpecialPlayerList, name);
+    if (special >= 0) UseSpecialPlayerFiles(ctx, special, name);
   }
   std::printf("tellicsnoalias kibitz Hello from Tavrok v%s!\n", kVersionString);
   std::fflush(stdout);

@@ -11,6 +11,7 @@
 #include "interface/cmd_eval.h"
 #include "interface/cmd_files.h"
 #include "interface/cmd_game.h"
+#include "interface/cmd_players.h"
 #include "interface/cmd_protocol.h"
 #include "interface/cmd_settings.h"
 #include "interface/input.h"
@@ -106,7 +107,7 @@ constexpr CommandRow kCommandTable[] = {
     {"kibitz", M::kPrefix, B::kRuns, RunKibitzCommand},
     {"learn", M::kPrefix, B::kRuns, RunLearnCommand},
     {"level", M::kPrefix, B::kRuns, RunLevelCommand},
-    {"list", M::kPrefix, B::kRuns, nullptr},
+    {"list", M::kPrefix, B::kRuns, RunListCommand},
     {"load", M::kPrefix, B::kRefused, nullptr},
     {"log", M::kPrefix, B::kRuns, nullptr},
     {"mn", M::kPrefix, B::kRuns, RunMnCommand},

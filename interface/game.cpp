@@ -18,6 +18,7 @@
 #include "core/printer.h"
 #include "core/version.h"
 #include "interface/cmd_game.h"
+#include "interface/cmd_players.h"
 #include "interface/cmd_protocol.h"
 #include "interface/cmd_settings.h"
 #include "interface/mainloop.h"
@@ -270,7 +271,7 @@ void BeginNextGame(int flag) {
   SetPgnResult("*");  // the result of the game that ended is not the new game's
   SetUpStartPosition(&search_context->ply_state[0]);
   WipeHashTables();
-  active_starter_book = books_bin_file;
+  SelectStarterBook(books_bin_file);
   wtm = 1;
   game_move_number = 1;
   engine_time_left = control_time;
