@@ -37,7 +37,8 @@ bool ReadPlacement(const char* field, int8_t board[64]) {
   return true;
 }
 
-// A position that cannot have arisen: its message, or null.
+}  // namespace
+
 const char* FindImpossibleMaterial(const int8_t board[64]) {
   int kings[2] = {0, 0}, men[2] = {0, 0}, pawns[2] = {0, 0}, piece_units[2] = {0, 0};
   bool pawn_on_edge = false;
@@ -69,6 +70,8 @@ const char* FindImpossibleMaterial(const int8_t board[64]) {
   return nullptr;
 }
 
+namespace {
+
 bool CastlingMatchesBoard(const PlyState& state, const int8_t board[64]) {
   const int w = state.white_castling, b = state.black_castling;
   if ((w & 3) && board[E1] != kKing) return false;
@@ -89,6 +92,13 @@ bool HasCapturerBeside(const int8_t board[64], int target, int side) {
 }
 
 }  // namespace
+
+const char* FindPositionFault(int side) {
+  const BoardState& b = search_context->current_board;
+  if (const char* impossible = FindImpossibleMaterial(b.board)) return impossible;
+  const int other_king = side ? b.black_king : b.white_king;
+  return IsSquareUnderAttack(&b, other_king, side) ? kNotOnMoveInCheck : nullptr;
+}
 
 bool ParseFenPosition(PlyState* state, int nwords, char** words, int keep_game_state, FenRefusal refusal) {
   SearchContext* ctx = search_context;
@@ -170,7 +180,7 @@ bool ParseFenPosition(PlyState* state, int nwords, char** words, int keep_game_s
     b = kept_board;
     *state = kept_state;
     ctx->seen_keys_top = kept_top;
-    PrintForClass(kShowAlways, "ERROR side not on move is in check!\n");
+    PrintForClass(kShowAlways, "%s", kNotOnMoveInCheck);
     return false;
   }
   if (log_stream) PrintBoardDiagram(log_stream, b);
@@ -194,7 +204,7 @@ bool ParseFenPosition(PlyState* state, int nwords, char** words, int keep_game_s
   if (fell_back) wtm = 1;
 
   if (other_king_attacked) {
-    PrintForClass(kShowAlways, "ERROR side not on move is in check!\n");
+    PrintForClass(kShowAlways, "%s", kNotOnMoveInCheck);
     SetUpStartPosition(state);
     wtm = 1;
     return false;

@@ -12,6 +12,17 @@ inline constexpr char fen_parse_letters[] = "qrb*knp*PNK*BRQ*12345678/";
 inline constexpr int fen_rank_starts[8] = {56, 48, 40, 32, 24, 16, 8, 0};
 inline constexpr char fen_castle_letters[] = "KQkqabcdefgh ";
 
+inline constexpr char kNotOnMoveInCheck[] = "ERROR side not on move is in check!\n";
+
+// Why the reader refuses the men of `board` (each side one king, no pawn on the first
+// or last rank, at most 16 men and 8 pawns a side, material its counters hold): its
+// message, or null.
+const char* FindImpossibleMaterial(const int8_t board[64]);
+
+// Why the reader would refuse the context's position (derived state built) with `side`
+// to move: the men, or the side not to move in check; its message, or null.
+const char* FindPositionFault(int side);
+
 // What becomes of a position the reader refuses (it cannot have arisen, or its
 // counters would not fit their fields).
 enum class FenRefusal {

@@ -14,6 +14,7 @@
 #include "interface/cmd_players.h"
 #include "interface/cmd_protocol.h"
 #include "interface/cmd_settings.h"
+#include "interface/editor.h"
 #include "interface/input.h"
 #include "interface/perft.h"
 #include "interface/pgn.h"
@@ -79,7 +80,7 @@ constexpr CommandRow kCommandTable[] = {
     {"easy", M::kPrefix, B::kRefused, RunEasyCommand},
     {"echo", M::kPrefix, B::kRuns, RunIgnoredCommand},
     {"title", M::kPrefix, B::kRuns, RunIgnoredCommand},
-    {"edit", M::kPrefixNotEd, B::kRefused, nullptr},
+    {"edit", M::kPrefixNotEd, B::kRefused, RunEditCommand},
     {"egtb", M::kPrefix, B::kRuns, nullptr},
     {"end", M::kPrefix, B::kRuns, RunEndCommand},
     {"quit", M::kPrefix, B::kRuns, RunEndCommand},
