@@ -3,17 +3,51 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "core/board.h"
 #include "core/clock.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
+#include "core/printer.h"
+#include "interface/commands.h"
 #include "interface/game.h"
 #include "interface/input.h"
+#include "interface/pgn.h"
+#include "search/status.h"
 
 namespace {
 
 constexpr int kPerfRepetitions = 4000000;
+constexpr int kHelpPageLines = 23;
+
+// "<end>" closes a help topic; blanks after it (a carriage return read as one) are allowed.
+bool IsHelpTopicEnd(const std::string& line) {
+  return line.rfind("<end>", 0) == 0 && line.find_first_not_of(' ', 5) == std::string::npos;
+}
+
+// The first word of a titled-position line, split at blanks, tabs and ';'.
+std::string FirstWordOf(const std::string& line) {
+  size_t start = line.find_first_not_of(" \t;");
+  if (start == std::string::npos) return "";
+  return line.substr(start, line.find_first_of(" \t;", start) - start);
+}
+
+// A castling right is kept only while its king and rook stand on their home squares.
+void DropDisplacedCastlingRights(const int8_t* board, PlyState* state) {
+  struct Home {
+    int8_t* rights;
+    int king, kingside_rook, queenside_rook, sign;
+  };
+  const Home homes[] = {{&state->white_castling, E1, H1, A1, 1}, {&state->black_castling, E8, H8, A8, -1}};
+  for (const Home& home : homes) {
+    if (!HasCastlingRights(*home.rights)) continue;
+    if (board[home.king] != home.sign * kKing) *home.rights = 0;
+    if (board[home.kingside_rook] != home.sign * kRook) *home.rights &= ~1;
+    if (board[home.queenside_rook] != home.sign * kRook) *home.rights &= ~2;
+  }
+}
 
 void PrintRate(const char* label, int64_t count, double seconds) {
   std::printf("%s %" PRId64 " moves, time=%.2f seconds\n", label, count, seconds);
@@ -63,6 +97,40 @@ std::string FormatPositionText(const SearchContext* ctx) {
   return text;
 }
 
+int RunHelpCommand(SearchContext*) {
+  FILE* file = std::fopen("tavrok.hlp", "rb");
+  if (file == nullptr) {
+    PrintDirect("ERROR.  Unable to open \"tavrok.hlp\" -- help unavailable\n");
+    return kCommandDone;
+  }
+  std::string line;
+  if (command_word_count > 1) {
+    const std::string topic = CommandWord(1);
+    bool found = false;
+    while (!found && ReadFileLine(file, &line)) found = line[0] == '<' && line.find(topic) != std::string::npos;
+    if (!found) {
+      std::printf("Sorry, no help available for \"%s\"\n", topic.c_str());
+      std::fflush(stdout);
+      std::fclose(file);
+      return kCommandDone;
+    }
+  }
+  // A running search is never held up waiting for a line.
+  const bool may_pause = !searching_own_move && !ponder_search_active;
+  int printed = 0;
+  while (ReadFileLine(file, &line) && !IsHelpTopicEnd(line)) {
+    std::printf("%s\n", line.c_str());
+    if (++printed % kHelpPageLines == 0 && may_pause) {
+      PrintDirect("<return> for more...");
+      char dropped[kInputLineSize];
+      ReadInputLine(1, dropped);
+    }
+  }
+  std::fflush(stdout);
+  std::fclose(file);
+  return kCommandDone;
+}
+
 int RunInputCommand(SearchContext*) {
   // File names may hold ';' and '/'.
   int count = SplitIntoWords(input_line, command_words, " \t=");
@@ -77,6 +145,35 @@ int RunInputCommand(SearchContext*) {
     std::fflush(stdout);
   }
   return 1;
+}
+
+int RunLoadCommand(SearchContext* ctx) {
+  // File names may hold ';' and '/'.
+  if (SplitIntoWords(input_line, command_words, " \t=") < 3) {
+    PrintDirect("usage:  input <filename> title\n");
+    return kCommandDone;
+  }
+  const std::string name = CommandWord(1);
+  const std::string title = CommandWord(2);
+  FILE* file = std::fopen(name.c_str(), "rb");
+  if (file == nullptr) {
+    PrintDirect("file does not exist.\n");
+    return kCommandDone;
+  }
+  std::string line;
+  bool titled = false;
+  while (ReadFileLine(file, &line)) {
+    const std::string first = FirstWordOf(line);
+    if (!titled) {
+      titled = first == "title" && line.find(title) != std::string::npos;
+    } else if (first == "setboard") {
+      std::snprintf(input_line, sizeof input_line, "%s", line.c_str());
+      ExecuteCommand(ctx);
+      break;
+    }
+  }
+  std::fclose(file);
+  return kCommandDone;
 }
 
 int RunSaveposCommand(SearchContext* ctx) {
@@ -105,6 +202,75 @@ int RunSaveposCommand(SearchContext* ctx) {
   std::printf("FEN save complete.\n");
   std::fflush(stdout);
   return 1;
+}
+
+int RunPgnCommand(SearchContext*) {
+  if (command_word_count < 3) {
+    PrintDirect("usage:  pgn <tag> <value>\n");
+    return kCommandDone;
+  }
+  struct TagField {
+    const char* tag;
+    char* field;
+    size_t size;
+    bool all_words;  // every further word, each followed by a blank; else the third word only
+  };
+  const TagField fields[] = {
+      {"Event", pgn_tags.pgn_tag_event, sizeof pgn_tags.pgn_tag_event, true},
+      {"Site", pgn_tags.pgn_tag_site, sizeof pgn_tags.pgn_tag_site, true},
+      {"White", pgn_tags.white_player_name, sizeof pgn_tags.white_player_name, true},
+      {"Black", pgn_tags.black_player_name, sizeof pgn_tags.black_player_name, true},
+      {"Round", pgn_tags.pgn_tag_round, sizeof pgn_tags.pgn_tag_round, false},
+      {"WhiteElo", pgn_tags.pgn_tag_white_elo, sizeof pgn_tags.pgn_tag_white_elo, false},
+      {"BlackElo", pgn_tags.pgn_tag_black_elo, sizeof pgn_tags.pgn_tag_black_elo, false},
+  };
+  for (const TagField& f : fields) {
+    if (!IsCommandWord(1, f.tag)) continue;
+    std::string value = CommandWord(2);
+    if (f.all_words) {
+      value.clear();
+      for (int i = 2; i < command_word_count; i++) (value += CommandWord(i)) += ' ';
+    }
+    // A value longer than its field is cut there.
+    std::snprintf(f.field, f.size, "%s", value.c_str());
+  }
+  return kCommandDone;
+}
+
+int RunTagsCommand(SearchContext*) {
+  WritePgnTagLines(stdout);
+  std::fflush(stdout);
+  return kCommandDone;
+}
+
+int RunFlipCommand(SearchContext* ctx) {
+  int8_t* board = ctx->current_board.board;
+  for (int file = 0; file < 8; file++)
+    for (int rank = 0; rank < 4; rank++) {
+      int8_t& low = board[SquareAt(rank, file)];
+      int8_t& high = board[SquareAt(7 - rank, file)];
+      const int8_t turned = static_cast<int8_t>(-low);
+      low = static_cast<int8_t>(-high);
+      high = turned;
+    }
+  PlyState& state = ctx->ply_state[0];
+  std::swap(state.white_castling, state.black_castling);
+  // The pawn that stepped two squares now belongs to the side to move: no capture is due.
+  state.ep_square = 0;
+  RebuildBoardState(&state);
+  return kCommandDone;
+}
+
+int RunFlopCommand(SearchContext* ctx) {
+  int8_t* board = ctx->current_board.board;
+  for (int rank = 0; rank < 8; rank++)
+    for (int file = 0; file < 4; file++) std::swap(board[SquareAt(rank, file)], board[SquareAt(rank, 7 - file)]);
+  PlyState& state = ctx->ply_state[0];
+  // The target moves with the pawn that passed over it, to the mirrored file.
+  if (state.ep_square) state.ep_square = static_cast<uint8_t>(state.ep_square ^ 7);
+  DropDisplacedCastlingRights(board, &state);
+  RebuildBoardState(&state);
+  return kCommandDone;
 }
 
 int RunPerfCommand(SearchContext* ctx) {

@@ -1,5 +1,7 @@
-// File, position and mode commands: command files ("input"), position output
-// ("savepos") and the move-generator timing ("perf").
+// File, position and mode commands: help text ("help"), command files ("input"),
+// titled positions ("load"), position output ("savepos"), the game's tags ("pgn",
+// "tags"), turning and mirroring the board ("flip", "flop") and the move-generator
+// timing ("perf").
 #pragma once
 
 #include <string>
@@ -11,6 +13,12 @@
 // the en-passant square when set. No move counters.
 std::string FormatPositionText(const SearchContext* ctx);
 
+int RunHelpCommand(SearchContext* ctx);
 int RunInputCommand(SearchContext* ctx);
+int RunLoadCommand(SearchContext* ctx);
+int RunPgnCommand(SearchContext* ctx);
+int RunTagsCommand(SearchContext* ctx);
+int RunFlipCommand(SearchContext* ctx);
+int RunFlopCommand(SearchContext* ctx);
 int RunSaveposCommand(SearchContext* ctx);
 int RunPerfCommand(SearchContext* ctx);

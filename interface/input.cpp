@@ -122,6 +122,25 @@ int ReadInputLine(int blocking, char* destination) {
   }
 }
 
+bool ReadFileLine(FILE* file, std::string* line) {
+  line->clear();
+  char chunk[512];
+  bool any = false;
+  while (std::fgets(chunk, sizeof chunk, file) != nullptr) {
+    any = true;
+    size_t length = std::strlen(chunk);
+    if (length > 0 && chunk[length - 1] == '\n') {
+      line->append(chunk, length - 1);
+      break;
+    }
+    line->append(chunk, length);
+  }
+  if (!any) return false;
+  size_t cr = line->find('\r');
+  if (cr != std::string::npos) (*line)[cr] = ' ';
+  return true;
+}
+
 void DiscardPendingInput() {
   pending_input[0] = '\0';
   dropping_overlong_rest = false;

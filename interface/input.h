@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/words.h"
 
@@ -34,6 +35,10 @@ void AllocateCommandWords();
 // stream it was opened from is current again. A read error on standard input ends the
 // process. A line longer than 511 characters is cut there; the rest of it is dropped.
 int ReadInputLine(int blocking, char* destination);
+
+// Reads the next line of a text file into `line`, whatever its length: cut at its line
+// feed, the first carriage return made a blank. False at the end of the file.
+bool ReadFileLine(FILE* file, std::string* line);
 
 // Empties the pending text of the current stream.
 void DiscardPendingInput();

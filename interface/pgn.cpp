@@ -62,20 +62,7 @@ bool ReadPgnLine(FILE* file) {
     pgn_line_number++;
     return true;
   }
-  char chunk[512];
-  bool any = false;
-  while (std::fgets(chunk, sizeof chunk, file) != nullptr) {
-    any = true;
-    size_t length = std::strlen(chunk);
-    if (length > 0 && chunk[length - 1] == '\n') {
-      pgn_line_buffer.append(chunk, length - 1);
-      break;
-    }
-    pgn_line_buffer.append(chunk, length);
-  }
-  if (!any) return false;
-  size_t cr = pgn_line_buffer.find('\r');
-  if (cr != std::string::npos) pgn_line_buffer[cr] = ' ';
+  if (!ReadFileLine(file, &pgn_line_buffer)) return false;
   pgn_line_number++;
   return true;
 }
@@ -385,18 +372,7 @@ void SetFenSideToMove(char* fen, size_t size, char side) {
 
 }  // namespace
 
-int RunSavegameCommand(SearchContext* /*ctx*/) {
-  // File names may hold '/'.
-  command_word_count = SplitIntoWords(input_line, command_words, " \t=");
-  FILE* out = stdout;
-  if (command_word_count > 1) {
-    if (RefuseWritingEngineFile(command_words[1])) return kCommandDone;
-    out = std::fopen(command_words[1], "w");
-    if (out == nullptr) {
-      std::printf("unable to open %s for write.\n", command_words[1]);
-      return kCommandDone;
-    }
-  }
+void WritePgnTagLines(FILE* out) {
   std::time_t now = std::time(nullptr);
   std::tm today{};
   localtime_r(&now, &today);
@@ -409,6 +385,21 @@ int RunSavegameCommand(SearchContext* /*ctx*/) {
   std::fprintf(out, "[Black \"%s\"]\n", EscapeTagValue(pgn_tags.black_player_name).c_str());
   std::fprintf(out, "[BlackElo \"%s\"]\n", EscapeTagValue(pgn_tags.pgn_tag_black_elo).c_str());
   std::fprintf(out, "[Result \"%s\"]\n", EscapeTagValue(pgn_tags.pgn_tag_result).c_str());
+}
+
+int RunSavegameCommand(SearchContext* /*ctx*/) {
+  // File names may hold '/'.
+  command_word_count = SplitIntoWords(input_line, command_words, " \t=");
+  FILE* out = stdout;
+  if (command_word_count > 1) {
+    if (RefuseWritingEngineFile(command_words[1])) return kCommandDone;
+    out = std::fopen(command_words[1], "w");
+    if (out == nullptr) {
+      std::printf("unable to open %s for write.\n", command_words[1]);
+      return kCommandDone;
+    }
+  }
+  WritePgnTagLines(out);
 
   char slot[16];
   int slots = CurrentRecordSlot();

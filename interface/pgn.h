@@ -74,5 +74,9 @@ int IsPassText(const char* text);
 // en passant or "-", and the two counters 0 and 1) into `out`.
 void FormatSixFieldFen(const char* start_text, char* out, size_t out_size);
 
+// The nine tag lines of the current game (Event, Site, today's Date, Round, White,
+// WhiteElo, Black, BlackElo, Result), values escaped as PGN strings.
+void WritePgnTagLines(FILE* out);
+
 // "savegame" [file]: writes the current game as PGN.
 int RunSavegameCommand(SearchContext* ctx);
