@@ -42,10 +42,15 @@ struct PawnCacheEntry {
 };
 static_assert(sizeof(PawnCacheEntry) == 24);
 
+// How a variation ends (VariationLine::tail_kind).
+inline constexpr uint8_t kTailPlain = 0;
+inline constexpr uint8_t kTailTableHit = 1;   // at an exact table hit: printing extends it from the table
+inline constexpr uint8_t kTailTablebase = 2;  // at a tablebase result
+
 // Principal variation: the line of ply p occupies moves[p..pathl].
 struct VariationLine {
   PackedMove moves[65];
-  uint8_t tail_kind;    // 0 plain, 1 at an exact table hit, 2 at a tablebase result
+  uint8_t tail_kind;    // kTailPlain, kTailTableHit or kTailTablebase
   uint8_t pathl;        // ply of the last move of the line
   uint8_t found_depth;  // iteration depth in plies that produced the line
 };

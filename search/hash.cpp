@@ -102,23 +102,24 @@ inline int ApplyEntry(const TranspositionEntry* e, int ply, int depth, int reduc
   int value = EntryValue(e->score_word);
   int stored_depth = EntryDepth(e->score_word);
   int bound = EntryBound(e->move_word);
-  if ((bound == 2 || bound == 3) && depth - reduction <= stored_depth && value < *beta) *result = kTableAvoidNull;
+  if ((bound == kBoundUpper || bound == kBoundExact) && depth - reduction <= stored_depth && value < *beta)
+    *result = kTableAvoidNull;
   if (depth > stored_depth) return -1;
   value = MateFromStored(value, ply);
   switch (bound) {
-    case 1:
+    case kBoundLower:
       if (value >= *beta) {
         *beta = value;
         return kTableLowerCut;
       }
       break;
-    case 2:
+    case kBoundUpper:
       if (value <= *alpha) {
         *alpha = value;
         return kTableUpperCut;
       }
       break;
-    case 3:
+    case kBoundExact:
       *alpha = value;
       return stored_depth == kTbExactDepth ? kTableExactTb : kTableExact;
     default:
@@ -187,20 +188,20 @@ int ProbeTransTable(SearchContext* ctx, int ply, int depth, int wtm, int* alpha,
   return cut >= 0 ? cut : result;
 }
 
-void StoreTransTable(SearchContext* ctx, int ply, int depth, int wtm, int type, int value, int threat) {
+void StoreTransTable(SearchContext* ctx, int ply, int depth, int wtm, int bound, int value, int threat) {
   if (tt_table == nullptr) return;
   PackedMove move = 0;
-  if (type == 3) {
+  if (bound == kBoundExact) {
     const VariationLine& line = ctx->ply_lines[ply];
     if (line.pathl >= ply) move = line.moves[ply];
-  } else if (type == 1) {
+  } else if (bound == kBoundLower) {
     move = ctx->move_at_ply[ply];
   }
   // A depth below one ply (check chains) is stored as 0; the field holds 15 bits.
   if (depth < 0) depth = 0;
   if (depth > 32767) depth = 32767;
   TranspositionEntry fresh;
-  fresh.move_word = PackMoveWord(hash_age, type, threat, move);
+  fresh.move_word = PackMoveWord(hash_age, bound, threat, move);
   fresh.score_word = PackScoreWord(depth, MateToStored(value, ply));
   uint64_t key = TableKey(ctx->current_board.hash_key, wtm);
   uint32_t key_lo = static_cast<uint32_t>(key);
@@ -231,7 +232,7 @@ void StorePvMoveInTransTable(SearchContext* ctx, int ply, int wtm) {
     e = AlwaysReplaceEntry(bucket, key_lo);
     if (!EntryMatches(e, key)) {
       e->score_word = 65536;
-      e->move_word = PackMoveWord(hash_age, 0, 0, move);
+      e->move_word = PackMoveWord(hash_age, kBoundMoveOnly, 0, move);
       LockEntry(e, key);
       return;
     }
@@ -245,7 +246,7 @@ void WipeHashTables() {
     for (int32_t i = 0; i < tt_bucket_count; i++) {
       for (TranspositionEntry& e : tt_table[i].entry) {
         e.score_word = 0;
-        e.move_word = PackMoveWord(7, 0, 0, 0);
+        e.move_word = PackMoveWord(7, kBoundMoveOnly, 0, 0);
         e.lock_lo = 0;
         e.lock_hi = 0;
       }

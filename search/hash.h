@@ -13,8 +13,8 @@
 struct SearchContext;
 
 // score_word: bits 0-16 value + 65536, bits 17-31 stored depth (32000: exact tablebase value).
-// move_word: bits 0-20 best move, 26 mate danger, 27-28 bound (0 move only, 1 lower,
-// 2 upper, 3 exact), 29-31 age (0: seeded from the position-learning file).
+// move_word: bits 0-20 best move, 26 mate danger, 27-28 bound kind (below), 29-31 age
+// (0: seeded from the position-learning file).
 struct TranspositionEntry {
   uint32_t score_word;
   uint32_t move_word;
@@ -29,6 +29,12 @@ static_assert(sizeof(TranspositionEntry) == 16);
 static_assert(sizeof(TranspositionBucket) == 48);
 
 inline constexpr int kTbExactDepth = 32000;  // stored depth of an exact tablebase value
+
+// Bound kinds of an entry's value.
+inline constexpr int kBoundMoveOnly = 0;  // no value, only the move
+inline constexpr int kBoundLower = 1;     // the value failed high: at least this
+inline constexpr int kBoundUpper = 2;     // every move failed low: at most this
+inline constexpr int kBoundExact = 3;
 
 // Field packing of an entry.
 inline constexpr uint32_t PackScoreWord(int depth, int value) {
@@ -77,8 +83,9 @@ inline constexpr int kTableExactTb = 5;    // exact tablebase value (alpha set)
 
 // Looks the position of `ply` up; sets table_move[ply] to the stored move or 0.
 int ProbeTransTable(SearchContext* ctx, int ply, int depth, int wtm, int* alpha, int* beta, int* threat);
-// type 1 lower bound, 2 upper bound, 3 exact.
-void StoreTransTable(SearchContext* ctx, int ply, int depth, int wtm, int type, int value, int threat);
+// Stores the node's value with its bound kind: an exact value keeps the line's move, a
+// lower bound the move at the ply, an upper bound none.
+void StoreTransTable(SearchContext* ctx, int ply, int depth, int wtm, int bound, int value, int threat);
 // Puts move `ply` of ply_lines[ply] into the position's entry.
 void StorePvMoveInTransTable(SearchContext* ctx, int ply, int wtm);
 

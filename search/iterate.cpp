@@ -207,7 +207,7 @@ int RunDeepeningLoop(int wtm, int time_mode, int root_list_ready) {
     root_search_value = root_running_alpha = 0;
     last_move_from_book = 1;
     ctx->ply_lines[0] = ctx->ply_lines[1];
-    if (in_analysis) SendThinkingOutput(4, wtm, 0, 0, 0, 0, 0, 0, book_candidates_text);
+    if (in_analysis) SendThinkingOutput(kThinkBook, wtm, 0, 0, 0, 0, 0, 0, book_candidates_text);
     return FinishSearch(ctx, false);
   }
   if (stop_search_now) return FinishSearch(ctx, false);
@@ -287,14 +287,16 @@ int RunDeepeningLoop(int wtm, int time_mode, int root_list_ready) {
       if (value >= beta) {
         static constexpr const char* kWhiteLabels[] = {"+1", "+3", "+M"};
         static constexpr const char* kBlackLabels[] = {"-1", "-3", "-M"};
-        int stage = (first.search_flags & 16) ? 2 : (first.search_flags & 8) ? 1 : 0;
-        if (first.search_flags & 32) stage = 2;
-        first.search_flags |= static_cast<uint8_t>(8 << stage);
-        if (first.search_flags & 4)
+        int stage = (first.search_flags & kRootFailHighSecond)  ? 2
+                    : (first.search_flags & kRootFailHighFirst) ? 1
+                                                                : 0;
+        if (first.search_flags & kRootFailHighThird) stage = 2;
+        first.search_flags |= static_cast<uint8_t>(kRootFailHighFirst << stage);
+        if (first.search_flags & kRootFailLowThird)
           alpha = -kInfinity;
-        else if (first.search_flags & 2)
+        else if (first.search_flags & kRootFailLowSecond)
           alpha -= 200;
-        else if (first.search_flags & 1)
+        else if (first.search_flags & kRootFailLowFirst)
           alpha -= 100;
         beta = stage == 2 ? kInfinity : stage == 1 ? beta + 200 : beta + 100;
         root_running_alpha = alpha;
@@ -308,15 +310,18 @@ int RunDeepeningLoop(int wtm, int time_mode, int root_list_ready) {
           AppendMoveNumberPrefix(&candidates, wtm, false);
           candidates += " " + mv + "!!";
           std::snprintf(book_candidates_text, sizeof book_candidates_text, "%s", candidates.c_str());
-          SendThinkingOutput(6, wtm, current_iteration, static_cast<unsigned>(last_clock_reading - search_start_time),
-                             value, ctx->nodes, -1, ctx->tb_hits, book_candidates_text);
+          SendThinkingOutput(kThinkNewBest, wtm, current_iteration,
+                             static_cast<unsigned>(last_clock_reading - search_start_time), value, ctx->nodes,
+                             -1, ctx->tb_hits, book_candidates_text);
         }
         continue;
       }
       if (value <= alpha && !(first.search_flags & kRootFailHighBits)) {
-        int stage = (first.search_flags & 2) ? 2 : (first.search_flags & 1) ? 1 : 0;
-        if (first.search_flags & 4) stage = 2;
-        first.search_flags |= static_cast<uint8_t>(1 << stage);
+        int stage = (first.search_flags & kRootFailLowSecond)  ? 2
+                    : (first.search_flags & kRootFailLowFirst) ? 1
+                                                               : 0;
+        if (first.search_flags & kRootFailLowThird) stage = 2;
+        first.search_flags |= static_cast<uint8_t>(kRootFailLowFirst << stage);
         first.search_flags &= static_cast<uint8_t>(~kRootHandedOut);
         first.subtree_nodes = 0;
         alpha = root_running_alpha = -kInfinity;
@@ -369,8 +374,8 @@ int RunDeepeningLoop(int wtm, int time_mode, int root_list_ready) {
     measured_nps = elapsed > 10 ? static_cast<int>(ctx->nodes * 100 / static_cast<uint64_t>(elapsed)) : 10000;
     if (!stopped && value != -32767 &&
         (output_above_noise || solution_hold_count >= solution_hold_limit || value > kMateThreshold ||
-         ctx->ply_lines[0].tail_kind == 2))
-      PrintVariation(ctx, 5, wtm, elapsed, value, &ctx->ply_lines[0]);
+         ctx->ply_lines[0].tail_kind == kTailTablebase))
+      PrintVariation(ctx, kThinkIterationEnd, wtm, elapsed, value, &ctx->ply_lines[0]);
     alpha = root_running_alpha = value - 40;
     beta = value + 40;
 

@@ -36,7 +36,7 @@ bool LineHoldsMove(const VariationLine* line, int upto, PackedMove move) {
 
 void PrintVariation(SearchContext* ctx, int kind, int wtm, int time, int score, VariationLine* line) {
   output_above_noise = output_above_noise || ctx->nodes > static_cast<uint64_t>(noise_threshold);
-  const int display_class = kind == 5 ? kShowVariationEnd : kShowVariationChange;
+  const int display_class = kind == kThinkIterationEnd ? kShowVariationEnd : kShowVariationChange;
   const bool numbers = (display_class_mask & kShowMoveNumbers) != 0;
   std::string text;
   int move_number = game_move_number;
@@ -56,7 +56,7 @@ void PrintVariation(SearchContext* ctx, int kind, int wtm, int time, int score, 
     side ^= 1;
   };
   for (int i = 1; i <= line->pathl; i++) append_move(i, line->moves[i]);
-  if (line->tail_kind == 1) {
+  if (line->tail_kind == kTailTableHit) {
     // table_move holds plies 0..63: the extension stops before ply 64.
     for (int i = line->pathl + 1; i < kMaxPly; i++) {
       int alpha = -999999, beta = 999999, threat = 0;
@@ -68,14 +68,15 @@ void PrintVariation(SearchContext* ctx, int kind, int wtm, int time, int score, 
       append_move(i, move);
     }
     text += " <HT>";
-  } else if (line->tail_kind == 2) {
+  } else if (line->tail_kind == kTailTablebase) {
     text += " <EGTB>";
   }
   std::snprintf(book_candidates_text, sizeof book_candidates_text, "%s", text.c_str());
   if (output_above_noise) {
     char head[96];
-    std::snprintf(head, sizeof head, kind == 6 ? "%2i   %s%s   " : "%2i-> %s%s   ", current_iteration,
-                  FormatClockColumn(static_cast<unsigned>(time)), FormatScoreColumn(score, wtm));
+    std::snprintf(head, sizeof head, kind == kThinkNewBest ? "%2i   %s%s   " : "%2i-> %s%s   ",
+                  current_iteration, FormatClockColumn(static_cast<unsigned>(time)),
+                  FormatScoreColumn(score, wtm));
     std::string out = "               ";
     out += head;
     std::string rest = text.empty() ? std::string() : text.substr(1);
@@ -150,26 +151,26 @@ void SendThinkingOutput(int kind, int wtm, int depth, unsigned time, int score, 
   const int level = kibitz_level & 15;
   const bool many_nodes = nodes > 5000;
   switch (kind) {
-    case 1:
+    case kThinkMate:
       if (level >= 2) {
         if (score > 0) std::printf("%s%s mate in %d moves.\n\n", star, prefix, score);
         if (score < 0) std::printf("%s%s mated in %d moves.\n\n", star, prefix, -score);
       }
       break;
-    case 2:
+    case kThinkSummary:
       if (level >= 2) {
         std::printf("%s%s ply=%d; eval=%s; nps=%s; time=%s; cpu=%d%%; egtb=%d\n", star, prefix, depth,
                     FormatScoreCompact(score, wtm), nps_text, FormatClockCompact(time), extra, hits);
         if (level >= 3) std::printf("%s%s %s\n", star, prefix, text);
       }
       break;
-    case 3:
+    case kThinkText:
       if (level >= 3 && many_nodes) std::printf("%s%s %s\n", star, prefix, text);
       break;
-    case 4:
+    case kThinkBook:
       if (level >= 4) std::printf("%s%s %s\n", star, prefix, text);
       break;
-    case 5:
+    case kThinkIterationEnd:
       if (level >= 5 && many_nodes) {
         std::printf("%s%s d%d-> %s/s %s %s %s ", star, prefix, depth, nps_text, FormatClockCompact(time),
                     FormatScoreCompact(score, wtm), text);
@@ -177,7 +178,7 @@ void SendThinkingOutput(int kind, int wtm, int depth, unsigned time, int score, 
         std::printf("\n");
       }
       break;
-    case 6:
+    case kThinkNewBest:
       if (level >= 6 && many_nodes) {
         if (extra == 0)
           std::printf("%s%s d%d+ %s/s %s %s %s\n", star, prefix, depth, nps_text, FormatClockCompact(time),
@@ -190,7 +191,7 @@ void SendThinkingOutput(int kind, int wtm, int depth, unsigned time, int score, 
     default:
       break;
   }
-  if (show_thinking && kind > 1) {
+  if (show_thinking && kind > kThinkMate) {
     const char* shown = std::strstr(text, "book") && std::strlen(text) >= 10 ? text + 10 : text;
     std::printf("\t%2d  %5d %7d %6" PRIu64 " %s\n", depth, wtm ? score : -score, static_cast<int>(time), nodes, shown);
   }

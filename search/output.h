@@ -8,9 +8,17 @@
 struct SearchContext;
 struct VariationLine;
 
-// Prints the line (kind 5 end of iteration at class 4, kind 6 new best move at class 2),
-// extends a line that ended at an exact table hit by the table's moves, copies the text
-// into book_candidates_text and sends it on.
+// Kinds of thinking output; each server line has its kibitz level (SendThinkingOutput).
+inline constexpr int kThinkMate = 1;  // mate announcement; the score is the move count, negative when mated
+inline constexpr int kThinkSummary = 2;       // the summary after the engine's move
+inline constexpr int kThinkText = 3;          // a plain text, after a search of some size
+inline constexpr int kThinkBook = 4;          // the book candidates
+inline constexpr int kThinkIterationEnd = 5;  // the line at the end of an iteration
+inline constexpr int kThinkNewBest = 6;       // a new best move, or a fail-high re-search (extra non-zero)
+
+// Prints the line (kThinkIterationEnd at class 4, kThinkNewBest at class 2), extends a
+// line that ended at an exact table hit by the table's moves, copies the text into
+// book_candidates_text and sends it on.
 void PrintVariation(SearchContext* ctx, int kind, int wtm, int time, int score, VariationLine* line);
 // Move counts per ply from the root to `last_ply`, written to standard output.
 void PrintPlyProgress(SearchContext* ctx, int first_ply, int indent, int last_ply);

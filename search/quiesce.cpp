@@ -25,7 +25,7 @@ int SearchCaptures(SearchContext* ctx, int alpha, int beta, int wtm, int ply) {
     alpha = stand_pat;
     VariationLine& line = ctx->ply_lines[ply];
     line.pathl = static_cast<uint8_t>(ply - 1);
-    line.tail_kind = 0;
+    line.tail_kind = kTailPlain;
     line.found_depth = static_cast<uint8_t>(current_iteration);
   }
   if (IsMovePoolFull(ctx, ply)) return alpha;

@@ -240,7 +240,7 @@ int SearchEachRootMove(SearchContext* ctx, int alpha, int beta, int wtm, int dep
     if (alpha <= score && score < beta) {
       VariationLine& line = ctx->ply_lines[0];
       line.pathl = 0;
-      line.tail_kind = 0;
+      line.tail_kind = kTailPlain;
       line.found_depth = static_cast<uint8_t>(current_iteration);
     }
     return score;
@@ -269,17 +269,18 @@ void AdoptNewRootBest(SearchContext* ctx, int value, int beta) {
     if (line.moves[1] != move || line.pathl < 1) {
       line.moves[1] = move;
       line.pathl = 1;
-      line.tail_kind = 0;
+      line.tail_kind = kTailPlain;
       line.found_depth = static_cast<uint8_t>(current_iteration);
     }
     // The move on the board is taken back to print its line from the root.
     RetractMove(ctx, 1, move, search_root_side);
-    PrintVariation(ctx, 6, search_root_side, last_clock_reading - search_start_time, value, &line);
+    PrintVariation(ctx, kThinkNewBest, search_root_side, last_clock_reading - search_start_time, value,
+                   &line);
     ApplyMove(ctx, 1, move, search_root_side);
   } else if (move != line.moves[1]) {
     line.moves[1] = move;
     line.pathl = 1;
-    line.tail_kind = 0;
+    line.tail_kind = kTailPlain;
     line.found_depth = static_cast<uint8_t>(current_iteration);
   }
   ctx->ply_lines[0] = line;

@@ -12,12 +12,19 @@ struct SearchContext;
 struct RootMoveEntry {
   uint64_t subtree_nodes;     // nodes spent on the move in the current iteration
   PackedMove candidate_move;
-  uint8_t search_flags;       // 1, 2, 4 fail-low stages; 8, 16, 32 fail-high stages; 128 handed out
+  uint8_t search_flags;  // the bits below
 };
 
-inline constexpr uint8_t kRootFailLowBits = 7;
-inline constexpr uint8_t kRootFailHighBits = 8 | 16 | 32;
-inline constexpr uint8_t kRootHandedOut = 128;
+// Root search flags: the window stages an iteration has widened through, and the hand-out.
+inline constexpr uint8_t kRootFailLowFirst = 1;
+inline constexpr uint8_t kRootFailLowSecond = 2;
+inline constexpr uint8_t kRootFailLowThird = 4;
+inline constexpr uint8_t kRootFailHighFirst = 8;
+inline constexpr uint8_t kRootFailHighSecond = 16;
+inline constexpr uint8_t kRootFailHighThird = 32;
+inline constexpr uint8_t kRootHandedOut = 128;  // handed out in this iteration
+inline constexpr uint8_t kRootFailLowBits = kRootFailLowFirst | kRootFailLowSecond | kRootFailLowThird;
+inline constexpr uint8_t kRootFailHighBits = kRootFailHighFirst | kRootFailHighSecond | kRootFailHighThird;
 
 extern RootMoveEntry root_move_list[256];  // the root moves, best first
 extern int32_t root_move_count;            // entries in use

@@ -86,7 +86,7 @@ int SearchAlphaBeta(SearchContext* ctx, int alpha, int beta, int wtm, int depth,
 
   if (IsRepeatedInSearch(ctx, ply)) {
     int score = side_draw_score[wtm];
-    if (score < beta) WriteTerminalLine(ctx, ply, 0);
+    if (score < beta) WriteTerminalLine(ctx, ply, kTailPlain);
     return score;
   }
 
@@ -99,10 +99,10 @@ int SearchAlphaBeta(SearchContext* ctx, int alpha, int beta, int wtm, int depth,
     case kTableUpperCut:
       return alpha;
     case kTableExact:
-      if (alpha < beta) WriteTerminalLine(ctx, ply, 1);
+      if (alpha < beta) WriteTerminalLine(ctx, ply, kTailTableHit);
       return alpha;
     case kTableExactTb:
-      if (alpha < beta) WriteTerminalLine(ctx, ply, 2);
+      if (alpha < beta) WriteTerminalLine(ctx, ply, kTailTablebase);
       return alpha;
     case kTableAvoidNull:
       do_null = 0;
@@ -129,9 +129,9 @@ int SearchAlphaBeta(SearchContext* ctx, int alpha, int beta, int wtm, int depth,
         value = TablebaseDrawValue(ctx, wtm);
       else
         value = score;
-      if (value < beta) WriteTerminalLine(ctx, ply, 2);
+      if (value < beta) WriteTerminalLine(ctx, ply, kTailTablebase);
       ctx->ply_lines[ply].pathl = 0;
-      StoreTransTable(ctx, ply, kTbExactDepth, wtm, 3, value, threat);
+      StoreTransTable(ctx, ply, kTbExactDepth, wtm, kBoundExact, value, threat);
       return value;
     }
   }
@@ -162,7 +162,7 @@ int SearchAlphaBeta(SearchContext* ctx, int alpha, int beta, int wtm, int depth,
       ctx->current_board.hash_key = saved_key;
       if (stop_search_now) return 0;
       if (value >= beta) {
-        StoreTransTable(ctx, ply, depth, wtm, 1, value, threat);
+        StoreTransTable(ctx, ply, depth, wtm, kBoundLower, value, threat);
         return value;
       }
       if (value == ply - 32766) threat = 1;
@@ -258,7 +258,7 @@ int SearchAlphaBeta(SearchContext* ctx, int alpha, int beta, int wtm, int depth,
       if (value >= beta) {
         UpdateHistoryAndKillers(ctx, ply, plain_depth, wtm, move);
         RetractMove(ctx, ply, move, wtm);
-        StoreTransTable(ctx, ply, depth, wtm, 1, value, threat);
+        StoreTransTable(ctx, ply, depth, wtm, kBoundLower, value, threat);
         ctx->cutoffs++;
         if (searched == 0) ctx->first_move_cutoffs++;
         return value;
@@ -271,15 +271,15 @@ int SearchAlphaBeta(SearchContext* ctx, int alpha, int beta, int wtm, int depth,
 
   if (searched == 0) {
     int score = in_check ? ply - kMateScore : side_draw_score[wtm];
-    if (alpha <= score && score < beta) WriteTerminalLine(ctx, ply, 0);
+    if (alpha <= score && score < beta) WriteTerminalLine(ctx, ply, kTailPlain);
     return score;
   }
   if (alpha > initial_alpha) {
     CopyLineToParent(ctx, ply);
     UpdateHistoryAndKillers(ctx, ply, plain_depth, wtm, ctx->ply_lines[ply].moves[ply]);
-    StoreTransTable(ctx, ply, depth, wtm, 3, alpha, threat);
+    StoreTransTable(ctx, ply, depth, wtm, kBoundExact, alpha, threat);
   } else {
-    StoreTransTable(ctx, ply, depth, wtm, 2, alpha, threat);
+    StoreTransTable(ctx, ply, depth, wtm, kBoundUpper, alpha, threat);
   }
   return alpha;
 }

@@ -26,8 +26,8 @@ int SearchAlphaBeta(SearchContext* ctx, int alpha, int beta, int wtm, int depth,
                     int after_recapture);
 
 // Line hand-over (ply_lines entry p holds the best line from ply p): a node that ends
-// without children writes its parent's entry as a line ending here; tail_kind 0 plain,
-// 1 exact table hit, 2 tablebase result.
+// without children writes its parent's entry as a line ending here, with how it ends
+// (kTailPlain, kTailTableHit, kTailTablebase).
 void WriteTerminalLine(SearchContext* ctx, int ply, int tail_kind);
 // Copies the node's line (entry ply) into its parent's entry, prefixed with the move
 // that led to the node.

@@ -183,7 +183,7 @@ int IsTimeToStop(SearchContext* ctx, int default_answer) {
   const int value = root_search_value;
   const int alpha = root_running_alpha;
   const int flags = root_move_count > 0 ? root_move_list[0].search_flags : 0;
-  const bool failed_low = (flags & 7) != 0;
+  const bool failed_low = (flags & kRootFailLowBits) != 0;
   const int target = move_time_target;
   if (node_limit && ctx->nodes > static_cast<uint64_t>(node_limit)) return 1;
   if (root_move_count == 1 && !book_search_active && !in_annotation && !ponder_search_active && current_iteration > 4)

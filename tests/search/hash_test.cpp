@@ -17,12 +17,12 @@ class HashTableTest : public EngineFixture {
   }
   void TearDown() override { WipeHashTables(); }
   // Stores with White to move at `key`; the move stored for a lower bound is move_at_ply.
-  void Store(uint64_t key, int ply, int depth, int type, int value, PackedMove move = 0, int threat = 0) {
+  void Store(uint64_t key, int ply, int depth, int bound, int value, PackedMove move = 0, int threat = 0) {
     ctx->current_board.hash_key = key;
     ctx->move_at_ply[ply] = move;
     ctx->ply_lines[ply].pathl = move ? ply : 0;
     ctx->ply_lines[ply].moves[ply] = move;
-    StoreTransTable(ctx, ply, depth, 1, type, value, threat);
+    StoreTransTable(ctx, ply, depth, 1, bound, value, threat);
   }
   int Probe(uint64_t key, int ply, int depth, int* alpha, int* beta, int* threat) {
     ctx->current_board.hash_key = key;
@@ -70,32 +70,32 @@ TEST(HashPacking, KeepMaskClearsBoundAndValue) {
 TEST_F(HashTableTest, EachResultKind) {
   const uint64_t key = 0x123456789ABCDEF0ull;
   struct Row {
-    int type, stored_depth, value, probe_depth, alpha, beta, result, alpha_after, beta_after;
+    int bound, stored_depth, value, probe_depth, alpha, beta, result, alpha_after, beta_after;
   };
   const Row rows[] = {
-      {1, 300, 50, 300, -100, 40, kTableLowerCut, -100, 50},   // lower bound >= beta
-      {1, 300, 50, 360, -100, 40, kTableNothing, -100, 40},    // too shallow for depth 360
-      {1, 300, 30, 300, -100, 40, kTableNothing, -100, 40},    // below beta: no cut
-      {2, 300, -50, 300, -40, 100, kTableUpperCut, -50, 100},  // upper bound <= alpha
-      {3, 300, 20, 300, -40, 100, kTableExact, 20, 100},
-      {3, kTbExactDepth, 7, 300, -40, 100, kTableExactTb, 7, 100},
+      {kBoundLower, 300, 50, 300, -100, 40, kTableLowerCut, -100, 50},   // lower bound >= beta
+      {kBoundLower, 300, 50, 360, -100, 40, kTableNothing, -100, 40},    // too shallow for depth 360
+      {kBoundLower, 300, 30, 300, -100, 40, kTableNothing, -100, 40},    // below beta: no cut
+      {kBoundUpper, 300, -50, 300, -40, 100, kTableUpperCut, -50, 100},  // upper bound <= alpha
+      {kBoundExact, 300, 20, 300, -40, 100, kTableExact, 20, 100},
+      {kBoundExact, kTbExactDepth, 7, 300, -40, 100, kTableExactTb, 7, 100},
   };
   for (const Row& r : rows) {
     WipeHashTables();
     hash_age = 1;
-    Store(key, 3, r.stored_depth, r.type, r.value, r.type == 1 ? kE2E4 : 0);
+    Store(key, 3, r.stored_depth, r.bound, r.value, r.bound == kBoundLower ? kE2E4 : 0);
     int alpha = r.alpha, beta = r.beta, threat = 0;
     int result = Probe(key, 3, r.probe_depth, &alpha, &beta, &threat);
-    EXPECT_EQ(result, r.result) << "type " << r.type << " depth " << r.stored_depth;
+    EXPECT_EQ(result, r.result) << "bound " << r.bound << " depth " << r.stored_depth;
     EXPECT_EQ(alpha, r.alpha_after);
     EXPECT_EQ(beta, r.beta_after);
-    EXPECT_EQ(ctx->table_move[3], r.type == 1 ? kE2E4 : 0u);
+    EXPECT_EQ(ctx->table_move[3], r.bound == kBoundLower ? kE2E4 : 0u);
   }
 }
 
 TEST_F(HashTableTest, UpperBoundPredictsFailingNullMove) {
   const uint64_t key = 0x0F0F0F0F12345678ull;
-  Store(key, 2, 240, 2, -10);
+  Store(key, 2, 240, kBoundUpper, -10);
   int alpha = -200, beta = 50, threat = 0;
   // Start position: more than 8 piece units, depth 420 > 360, so R = 240: 420 - 240 <= 240.
   EXPECT_EQ(Probe(key, 2, 420, &alpha, &beta, &threat), kTableAvoidNull);
@@ -107,13 +107,13 @@ TEST_F(HashTableTest, UpperBoundPredictsFailingNullMove) {
 
 TEST_F(HashTableTest, MateScoresAreRebasedToThePly) {
   const uint64_t key = 0x1111222233334444ull;
-  Store(key, 5, 600, 3, 32760);
+  Store(key, 5, 600, kBoundExact, 32760);
   EXPECT_EQ(EntryValue(BucketOf(key).entry[0].score_word), 32764);
   int alpha = -32769, beta = 32769, threat = 0;
   EXPECT_EQ(Probe(key, 3, 60, &alpha, &beta, &threat), kTableExact);
   EXPECT_EQ(alpha, 32762);
 
-  Store(key, 5, 600, 3, -32760);
+  Store(key, 5, 600, kBoundExact, -32760);
   EXPECT_EQ(EntryValue(BucketOf(key).entry[0].score_word), -32764);
   alpha = -32769, beta = 32769;
   EXPECT_EQ(Probe(key, 3, 60, &alpha, &beta, &threat), kTableExact);
@@ -129,12 +129,12 @@ TEST_F(HashTableTest, DepthPreferredAndAlwaysReplaceSlots) {
   TranspositionBucket& bucket = BucketOf(a);
   const int a_slot = 1, c_slot = 2;
 
-  Store(a, 1, 600, 3, 11, kE2E4);
-  Store(b, 1, 300, 3, 22, kG1F3);  // shallower: into b's always-replace slot
+  Store(a, 1, 600, kBoundExact, 11, kE2E4);
+  Store(b, 1, 300, kBoundExact, 22, kG1F3);  // shallower: into b's always-replace slot
   EXPECT_EQ(EntryValue(bucket.entry[0].score_word), 11);
   EXPECT_EQ(EntryValue(bucket.entry[a_slot].score_word), 22);
 
-  Store(c, 1, 660, 3, 33);  // deeper: takes entry 0, the old entry 0 moves to a's slot
+  Store(c, 1, 660, kBoundExact, 33);  // deeper: takes entry 0, the old entry 0 moves to a's slot
   EXPECT_EQ(EntryValue(bucket.entry[0].score_word), 33);
   EXPECT_EQ(EntryValue(bucket.entry[a_slot].score_word), 11);
   int alpha = -32769, beta = 32769, threat = 0;
@@ -145,20 +145,20 @@ TEST_F(HashTableTest, DepthPreferredAndAlwaysReplaceSlots) {
 
   // An entry 0 of an older search is replaced by any depth.
   hash_age = 2;
-  Store(b, 1, 0, 2, 44);
+  Store(b, 1, 0, kBoundUpper, 44);
   EXPECT_EQ(EntryValue(bucket.entry[0].score_word), 44);
   EXPECT_EQ(EntryValue(bucket.entry[c_slot].score_word), 33);  // c moved into its own slot
   // A seeded entry (age 0) is replaced only by an equal or deeper search.
   bucket.entry[0].move_word &= 0x1FFFFFFF;
   uint64_t key0 = b;
   bucket.entry[0].lock_hi = static_cast<uint32_t>(key0 >> 32) ^ bucket.entry[0].move_word;
-  Store(a, 1, 600, 3, 55);
+  Store(a, 1, 600, kBoundExact, 55);
   EXPECT_EQ(EntryValue(bucket.entry[0].score_word), 55);
 }
 
 TEST_F(HashTableTest, ChangedDataWordNeverMatches) {
   const uint64_t key = 0x5555666677778888ull;
-  Store(key, 1, 300, 3, 10, kE2E4);
+  Store(key, 1, 300, kBoundExact, 10, kE2E4);
   BucketOf(key).entry[0].score_word ^= 0x40000;  // depth changed alone
   int alpha = -32769, beta = 32769, threat = 0;
   EXPECT_EQ(Probe(key, 1, 60, &alpha, &beta, &threat), kTableNothing);
@@ -167,7 +167,7 @@ TEST_F(HashTableTest, ChangedDataWordNeverMatches) {
 
 TEST_F(HashTableTest, InvalidateKeepsMovesButNeverCuts) {
   const uint64_t key = 0x9999AAAABBBBCCCCull;
-  Store(key, 2, 600, 1, 500, kG1F3, 1);
+  Store(key, 2, 600, kBoundLower, 500, kG1F3, 1);
   InvalidateHashTables(0);
   int alpha = -32769, beta = -32769, threat = 0;
   EXPECT_EQ(Probe(key, 2, 60, &alpha, &beta, &threat), kTableNothing);
@@ -177,12 +177,12 @@ TEST_F(HashTableTest, InvalidateKeepsMovesButNeverCuts) {
   EXPECT_EQ(EntryDepth(e.score_word), 600);
   EXPECT_EQ(EntryAge(e.move_word), 1);
   EXPECT_EQ(EntryValue(e.score_word), 0);
-  EXPECT_EQ(EntryBound(e.move_word), 0);
+  EXPECT_EQ(EntryBound(e.move_word), kBoundMoveOnly);
 }
 
 TEST_F(HashTableTest, WipeLeavesStaleEntriesAndClearsPawns) {
   const uint64_t key = 0x0123012301230123ull;
-  Store(key, 1, 600, 3, 10);
+  Store(key, 1, 600, kBoundExact, 10);
   pawn_tt_table[5].pawn_key = 77;
   pawn_tt_table[5].white_passer_files = 0x80;
   pawn_tt_table[5].white_pawn_files = 0x81;
@@ -196,7 +196,7 @@ TEST_F(HashTableTest, WipeLeavesStaleEntriesAndClearsPawns) {
   EXPECT_EQ(pawn_tt_table[5].white_passer_files, 0);
   EXPECT_EQ(pawn_tt_table[5].white_pawn_files, 0x81);  // file bytes are left
   hash_age = 1;
-  Store(key, 1, 0, 2, 3);  // the wiped entry 0 is stale for the first search
+  Store(key, 1, 0, kBoundUpper, 3);  // the wiped entry 0 is stale for the first search
   EXPECT_EQ(EntryValue(BucketOf(key).entry[0].score_word), 3);
 }
 
@@ -209,7 +209,7 @@ TEST_F(HashTableTest, PvMoveStore) {
   EXPECT_EQ(Probe(key, 4, 0, &alpha, &beta, &threat), kTableNothing);
   EXPECT_EQ(ctx->table_move[4], kE2E4);
 
-  Store(key, 4, 600, 3, 42, kG1F3);  // entry 0 with another move
+  Store(key, 4, 600, kBoundExact, 42, kG1F3);  // entry 0 with another move
   ctx->current_board.hash_key = key;
   ctx->ply_lines[4].moves[4] = kE2E4;
   StorePvMoveInTransTable(ctx, 4, 1);
@@ -221,7 +221,7 @@ TEST_F(HashTableTest, PvMoveStore) {
 TEST_F(HashTableTest, BlackToMoveUsesTheComplementKey) {
   const uint64_t key = 0x3333444455556666ull;
   ctx->current_board.hash_key = key;
-  StoreTransTable(ctx, 1, 300, 0, 2, -5, 0);
+  StoreTransTable(ctx, 1, 300, 0, kBoundUpper, -5, 0);
   int alpha = -32769, beta = 32769, threat = 0;
   EXPECT_EQ(ProbeTransTable(ctx, 1, 300, 1, &alpha, &beta, &threat), kTableNothing);
   EXPECT_EQ(ProbeTransTable(ctx, 1, 300, 0, &alpha, &beta, &threat), kTableAvoidNull);  // -5 > alpha: no cut
@@ -231,7 +231,7 @@ TEST_F(HashTableTest, BlackToMoveUsesTheComplementKey) {
 
 TEST_F(HashTableTest, NegativeDepthIsStoredAsZero) {
   const uint64_t key = 0x4444000044440000ull;
-  Store(key, 6, -45, 3, 9);
+  Store(key, 6, -45, kBoundExact, 9);
   EXPECT_EQ(EntryDepth(BucketOf(key).entry[0].score_word), 0);
   EXPECT_EQ(EntryValue(BucketOf(key).entry[0].score_word), 9);
 }
@@ -241,7 +241,7 @@ TEST_F(HashTableTest, AbsentTableIsNeverTouched) {
   tt_table = nullptr;
   const uint64_t key = 0x1010101010101010ull;
   ctx->table_move[2] = kE2E4;
-  Store(key, 2, 300, 3, 1);
+  Store(key, 2, 300, kBoundExact, 1);
   int alpha = -32769, beta = 32769, threat = 0;
   EXPECT_EQ(Probe(key, 2, 300, &alpha, &beta, &threat), kTableNothing);
   EXPECT_EQ(ctx->table_move[2], 0u);

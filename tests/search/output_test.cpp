@@ -23,20 +23,24 @@ TEST(ThinkingOutput, FrontEndAndServerLines) {
   ScopedValue keep_thinking(show_thinking, 1);
   ScopedValue keep_level(kibitz_level, 0);
   // With no kibitz level only the front-end line is written; the score is White's view.
-  EXPECT_EQ(Send(5, 0, 7, 1234, 35, 987654, 0, "e4 e5"), "\t 7    -35    1234 987654 e4 e5\n");
-  EXPECT_EQ(Send(1, 1, 7, 1234, 35, 987654, 0, "e4"), "");
+  EXPECT_EQ(Send(kThinkIterationEnd, 0, 7, 1234, 35, 987654, 0, "e4 e5"),
+            "\t 7    -35    1234 987654 e4 e5\n");
+  EXPECT_EQ(Send(kThinkMate, 1, 7, 1234, 35, 987654, 0, "e4"), "");
   // A book text is given from its eleventh character on.
-  EXPECT_EQ(Send(4, 1, 0, 0, 0, 0, 0, "book moves ([e4 50%])"), "\t 0      0       0      0  ([e4 50%])\n");
+  EXPECT_EQ(Send(kThinkBook, 1, 0, 0, 0, 0, 0, "book moves ([e4 50%])"),
+            "\t 0      0       0      0  ([e4 50%])\n");
   show_thinking = 0;
   kibitz_level = 6;
-  EXPECT_EQ(Send(5, 1, 9, 200, 150, 600000, 0, "Nf3 d5"), "kibitz d9-> 300K/s 2.00 +1.50 Nf3 d5 \n");
-  EXPECT_EQ(Send(6, 1, 9, 200, 150, 600000, -1, "Nf3!!"), "kibitz d9+ 300K/s 2.00 >(+1.50) Nf3!! <re-searching>\n");
-  EXPECT_EQ(Send(2, 1, 9, 200, -150, 4000000, 97, "Nf3 d5"),
+  EXPECT_EQ(Send(kThinkIterationEnd, 1, 9, 200, 150, 600000, 0, "Nf3 d5"),
+            "kibitz d9-> 300K/s 2.00 +1.50 Nf3 d5 \n");
+  EXPECT_EQ(Send(kThinkNewBest, 1, 9, 200, 150, 600000, -1, "Nf3!!"),
+            "kibitz d9+ 300K/s 2.00 >(+1.50) Nf3!! <re-searching>\n");
+  EXPECT_EQ(Send(kThinkSummary, 1, 9, 200, -150, 4000000, 97, "Nf3 d5"),
             "kibitz ply=9; eval=-1.50; nps=2.00M; time=2.00; cpu=97%; egtb=0\nkibitz Nf3 d5\n");
-  EXPECT_EQ(Send(5, 1, 9, 200, 150, 4000, 0, "Nf3"), "");  // too few nodes
-  EXPECT_EQ(Send(1, 1, 0, 0, 3, 0, 0, ""), "kibitz mate in 3 moves.\n\n");
+  EXPECT_EQ(Send(kThinkIterationEnd, 1, 9, 200, 150, 4000, 0, "Nf3"), "");  // too few nodes
+  EXPECT_EQ(Send(kThinkMate, 1, 0, 0, 3, 0, 0, ""), "kibitz mate in 3 moves.\n\n");
   kibitz_level = 2 | 16;  // the whisper flag
-  EXPECT_EQ(Send(1, 1, 0, 0, -2, 0, 0, ""), "whisper mated in 2 moves.\n\n");
+  EXPECT_EQ(Send(kThinkMate, 1, 0, 0, -2, 0, 0, ""), "whisper mated in 2 moves.\n\n");
 }
 
 }  // namespace
@@ -139,12 +143,12 @@ TEST(ThinkingOutput, TableTailExtendsTheLineAndWraps) {
   VariationLine line{};
   line.moves[1] = moves[0];
   line.pathl = 1;
-  line.tail_kind = 1;
+  line.tail_kind = kTailTableHit;
   current_iteration = 5;
   output_above_noise = 1;
   last_clock_reading = search_start_time;
   testing::internal::CaptureStdout();
-  PrintVariation(ctx, 5, 1, 0, 10, &line);
+  PrintVariation(ctx, kThinkIterationEnd, 1, 0, 10, &line);
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(out, "                5->   0.00   0.10   1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 4. Ba4\n" + std::string(36, ' ') +
                      "Nf6 <HT>\n");
@@ -171,7 +175,7 @@ TEST(ThinkingOutput, TableTailStopsBeforeTheLastPly) {
   VariationLine line{};
   for (int ply = 1; ply <= 63; ply++) line.moves[ply] = cycle[(ply - 1) % 4];
   line.pathl = 63;
-  line.tail_kind = 1;
+  line.tail_kind = kTailTableHit;
   // A table move waits in the position after the line.
   int side = 1;
   for (int ply = 1; ply <= 63; ply++, side ^= 1) ApplyMove(ctx, ply, line.moves[ply], side);
@@ -184,7 +188,7 @@ TEST(ThinkingOutput, TableTailStopsBeforeTheLastPly) {
   PackedMove* mark = ctx->list_marks[0];
   output_above_noise = 0;
   ctx->nodes = 0;
-  PrintVariation(ctx, 5, 1, 0, 0, &line);
+  PrintVariation(ctx, kThinkIterationEnd, 1, 0, 0, &line);
   EXPECT_EQ(line.pathl, 63);
   EXPECT_EQ(line.moves[64], 0u);
   EXPECT_EQ(ctx->list_marks[0], mark);  // the entry after table_move[63] is untouched
