@@ -10,13 +10,13 @@
 
 namespace {
 
-// The bench positions at their depths; TAVROK_BENCH_DEPTH adds to them (or takes from them).
+// The bench positions at their benchmark depths; TAVROK_BENCH_DEPTH adds to them (or takes from them).
 void BM_SearchBenchPosition(benchmark::State& state) {
   EnsureEngineInitialised();
   const char* delta_text = std::getenv("TAVROK_BENCH_DEPTH");
   const int delta = delta_text ? std::atoi(delta_text) : 0;
   const BenchPosition& p = kBenchPositions[state.range(0)];
-  const int depth = p.depth + delta;
+  const int depth = p.short_depth + delta;
   ScopedValue silent(display_class_mask, 0);
   uint64_t nodes = 0;
   for (auto _ : state) nodes += SearchBenchPosition(p, depth);

@@ -14,6 +14,6 @@ int mate_score_seen = 0;
 int lazy_margin = 200;
 int positional_margin = 300;
 
-PackedMove solution_moves[16];
+PackedMove solution_moves[kMaxSolutionMoves];
 int solution_count = 0;
 int solution_is_avoid = 0;

@@ -24,6 +24,16 @@ extern int lazy_margin;        // lazy-exit margin of the evaluation (default 20
 extern int positional_margin;  // futility margin of the quiescence search (default 300)
 
 // The test position being run (test suites), which the deepening driver watches.
-extern PackedMove solution_moves[16];  // best (or avoid) moves of the current test position
+inline constexpr int kMaxSolutionMoves = 16;
+extern PackedMove solution_moves[kMaxSolutionMoves];  // best (or avoid) moves of the current test position
 extern int solution_count;             // number of solution moves; 0 outside a test
 extern int solution_is_avoid;          // 1: the moves are to be avoided
+
+// True when `move` solves the test position: one of the best moves, or none of the
+// moves to avoid.
+inline bool MatchesSolution(PackedMove move) {
+  bool listed = false;
+  for (int i = 0; i < solution_count; i++)
+    if (solution_moves[i] == move) listed = true;
+  return solution_is_avoid ? !listed : listed;
+}

@@ -34,13 +34,18 @@ bool ReadingFromStandardInput() { return command_input == stdin; }
 // position leaves the game as it was, and the front end is told.
 void SetUpGivenPosition(SearchContext* ctx, int count, char** words) {
   if (xboard_mode) {
-    if (!ParseFenPosition(&ctx->ply_state[0], count, words, 0, FenRefusal::kKeepPosition)) {
+    if (!SetUpBoardPosition(ctx, count, words, FenRefusal::kKeepPosition))
       PrintForClass(kShowAlways, "tellusererror Illegal position\n");
-      return;
-    }
   } else {
-    ParseFenPosition(&ctx->ply_state[0], count, words, 0);
+    SetUpBoardPosition(ctx, count, words, FenRefusal::kStartPosition);
   }
+}
+
+}  // namespace
+
+bool SetUpBoardPosition(SearchContext* ctx, int count, char** words, FenRefusal refusal) {
+  const bool accepted = ParseFenPosition(&ctx->ply_state[0], count, words, 0, refusal);
+  if (!accepted && refusal == FenRefusal::kKeepPosition) return false;
   game_move_number = 1;
   if (!wtm) {
     wtm = 1;
@@ -50,9 +55,8 @@ void SetUpGivenPosition(SearchContext* ctx, int count, char** words) {
   game_is_over = 0;
   RunCommandLine(ctx, "savepos *");
   PrintTablebaseLine(ctx, wtm);
+  return accepted;
 }
-
-}  // namespace
 
 int RunCommandLine(SearchContext* ctx, const char* line) {
   std::snprintf(input_line, sizeof input_line, "%s", line);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/context.h"
+#include "core/fen.h"
 
 int RunNewCommand(SearchContext* ctx);
 int RunForceCommand(SearchContext* ctx);
@@ -29,6 +30,12 @@ int RunMnCommand(SearchContext* ctx);
 int RunSearchCommand(SearchContext* ctx);
 int RunEndCommand(SearchContext* ctx);
 int RunExitCommand(SearchContext* ctx);
+
+// Sets up the position of `count` FEN words as "setboard" does: move number 1, a pass
+// for White when Black is to move, the kept line cleared, the position the game's
+// start. Answers false when the FEN reader refused it; with kKeepPosition the game is
+// then left as it was.
+bool SetUpBoardPosition(SearchContext* ctx, int count, char** words, FenRefusal refusal);
 
 // Runs `line` through the interpreter as a command of its own.
 int RunCommandLine(SearchContext* ctx, const char* line);

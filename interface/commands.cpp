@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "core/words.h"
+#include "interface/benchmark.h"
 #include "interface/cmd_book.h"
 #include "interface/cmd_clock.h"
 #include "interface/cmd_eval.h"
@@ -18,6 +19,7 @@
 #include "interface/input.h"
 #include "interface/perft.h"
 #include "interface/pgn.h"
+#include "interface/testsuite.h"
 #include "search/status.h"
 
 namespace {
@@ -61,7 +63,7 @@ constexpr CommandRow kCommandTable[] = {
     {"asymmetry", M::kPrefix, B::kRuns, RunAsymmetryCommand},
     {"batch", M::kPrefix, B::kRuns, RunBatchCommand},
     {"beep", M::kPrefix, B::kRuns, RunXboardIgnoredCommand},
-    {"bench", M::kPrefix, B::kRuns, nullptr},
+    {"bench", M::kPrefix, B::kRefused, RunBenchCommand},
     {"bk", M::kPrefix, B::kRuns, RunBookReplyCommand},
     {"white", M::kExact, B::kRefused, RunWhiteCommand},
     {"black", M::kExact, B::kRefused, RunBlackCommand},
@@ -86,7 +88,7 @@ constexpr CommandRow kCommandTable[] = {
     {"quit", M::kPrefix, B::kRuns, RunEndCommand},
     {"eot", M::kPrefix, B::kRuns, RunEotCommand},
     {"evaluation", M::kPrefix, B::kRuns, RunEvaluationCommand},
-    {"evtest", M::kPrefix, B::kRefused, nullptr},
+    {"evtest", M::kPrefix, B::kRefused, RunEvtestCommand},
     {"exit", M::kPrefix, B::kRuns, RunExitCommand},
     {"extensions", M::kPrefix, B::kRuns, RunExtensionsCommand},
     {"flag", M::kExact, B::kRuns, RunFlagCommand},
@@ -159,7 +161,7 @@ constexpr CommandRow kCommandTable[] = {
     {"surplus", M::kPrefix, B::kRuns, RunSurplusCommand},
     {"swindle", M::kPrefix, B::kRuns, RunSwindleCommand},
     {"tags", M::kPrefix, B::kRuns, RunTagsCommand},
-    {"test", M::kPrefix, B::kRefused, nullptr},
+    {"test", M::kPrefix, B::kRefused, RunTestCommand},
     {"time", M::kPrefix, B::kRefusedAtConsole, RunTimeCommand},
     {"timeleft", M::kPrefix, B::kRuns, RunTimeleftCommand},
     {"trace", M::kPrefix, B::kRuns, RunTraceCommand},

@@ -142,11 +142,12 @@ int TakeDeferredLine(char* destination) {
   return 1;
 }
 
-
 void PollInputDuringSearch(int ply) {
   SearchContext* ctx = search_context;
   if (finding_ponder_move) {
     stop_search_now = 1;
+  } else if (in_test_run && CommandFileDepth() > 0) {
+    // The lines after a test run's command belong after the run.
   } else {
     while (ReadInputLine(0, input_line) > 0) {
       command_word_count = SplitIntoWords(input_line, command_words, " \t;");

@@ -132,13 +132,6 @@ void InstallPreviousLine(SearchContext* ctx, int wtm) {
   }
 }
 
-bool MatchesSolution(PackedMove move) {
-  bool listed = false;
-  for (int i = 0; i < solution_count; i++)
-    if (solution_moves[i] == move) listed = true;
-  return solution_is_avoid ? !listed : listed;
-}
-
 void PrintStatistics(SearchContext* ctx) {
   ctx->cutoffs++;
   ctx->first_move_cutoffs++;

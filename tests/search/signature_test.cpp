@@ -23,7 +23,7 @@ TEST(BehaviourSignature, NodesOfTheBenchSearchesAreAsRecorded) {
   uint64_t sum = 0;
   std::string counts;
   for (const BenchPosition& p : kBenchPositions) {
-    const uint64_t nodes = SearchBenchPosition(p, p.depth - kDepthBelowBench);
+    const uint64_t nodes = SearchBenchPosition(p, p.short_depth - kDepthBelowBench);
     sum += nodes;
     counts.append(" ").append(std::to_string(nodes));
   }
