@@ -267,3 +267,16 @@ TEST(Benchmark, ReportsNodesAndSpeedThenBeginsANewGame) {
   EXPECT_TRUE(access((run.dir + "/game.002").c_str(), F_OK) == 0);
 }
 #endif
+
+TEST(TestSuite, TheBookIsClosedSoThatEveryPositionIsSearched) {
+  const char games[] =
+      "[Event \"a\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n\n"
+      "[Event \"b\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6 1-0\n";
+  EngineRun run = RunWithFiles(
+      "book create games.pgn 20\nsd 2\ntest start.epd\nquit\n",
+      {{"games.pgn", games}, {"start.epd", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - bm e4;\n"}});
+  ASSERT_EQ(run.status, 0) << run.out;
+  // The position is in the book, but the book is not asked.
+  EXPECT_TRUE(Contains(run.out, "solution 1. e4  ")) << run.out;
+  EXPECT_FALSE(Contains(run.out, "book moves {")) << run.out;
+}
