@@ -5,6 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh pgn-extract  # pgn-extract checks the PGN the engine writes
+# A browser and pdflatex check the HTML and LaTeX annotations; without them those checks skip.
+scripts/deps.sh chromium texlive-latex-base texlive-fonts-recommended ||
+  echo "=== chromium or pdflatex missing: the HTML and LaTeX annotation checks will be skipped"
 # The front end and an opponent for the match; without them the match is skipped.
 scripts/deps.sh xboard xvfb xauth phalanx || echo "=== front-end packages missing: the xboard match will be skipped"
 jobs=$(nproc)

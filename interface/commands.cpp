@@ -8,6 +8,7 @@
 #include "core/words.h"
 #include "interface/benchmark.h"
 #include "interface/cmd_book.h"
+#include "interface/annotate.h"
 #include "interface/cmd_clock.h"
 #include "interface/cmd_eval.h"
 #include "interface/cmd_files.h"
@@ -56,9 +57,9 @@ constexpr CommandRow kCommandTable[] = {
     {"adaptive", M::kPrefix, B::kRuns, nullptr},
     {"alarm", M::kPrefix, B::kRuns, RunAlarmCommand},
     {"analyze", M::kPrefix, B::kRefused, RunAnalyzeCommand},
-    {"annotate", M::kPrefix, B::kRefused, nullptr},
-    {"annotateh", M::kPrefix, B::kRefused, nullptr},
-    {"annotatet", M::kPrefix, B::kRefused, nullptr},
+    {"annotate", M::kPrefix, B::kRefused, RunAnnotateCommand},
+    {"annotateh", M::kPrefix, B::kRefused, RunAnnotateCommand},
+    {"annotatet", M::kPrefix, B::kRefused, RunAnnotateCommand},
     {"ansi", M::kPrefix, B::kRuns, RunAnsiCommand},
     {"asymmetry", M::kPrefix, B::kRuns, RunAsymmetryCommand},
     {"batch", M::kPrefix, B::kRuns, RunBatchCommand},

@@ -204,6 +204,8 @@ int SkipCommentOrVariation(FILE* file, int mode, std::string* word) {
 
 }  // namespace
 
+int StorePgnTagLine() { return HandleTagLine() ? 1 : 0; }
+
 void SetPgnResult(const char* result) {
   std::snprintf(pgn_tags.pgn_tag_result, sizeof pgn_tags.pgn_tag_result, "%s", result);
 }
@@ -343,9 +345,6 @@ void FormatSixFieldFen(const char* start_text, char* out, size_t out_size) {
                 fullmove);
 }
 
-namespace {
-
-// A tag value with '"' and '\' escaped as PGN asks.
 std::string EscapeTagValue(const char* value) {
   std::string out;
   for (const char* p = value; *p; p++) {
@@ -354,6 +353,8 @@ std::string EscapeTagValue(const char* value) {
   }
   return out;
 }
+
+namespace {
 
 // Gives a six-field FEN the side that moves first in the record. A side that passed
 // its first turn ("white"/"black" after a set-up) leaves no en-passant square.

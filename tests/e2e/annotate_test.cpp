@@ -1,0 +1,221 @@
+// Annotation through the real binary: the annotated PGN replays in a PGN checker, the
+// HTML in a browser and the LaTeX in pdflatex (each test skips when its tool is
+// missing); filters, margins, alternatives, suggestions, the game in progress and
+// games that stop at a move that is not legal.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "support/test_support.h"
+
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+int CountOf(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) count++;
+  return count;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A set-up game with Black to move, then a game from the start position whose tags
+// hold markup and TeX's special characters and which ends in mate.
+constexpr const char* kGames =
+    "[Event \"Endgame\"]\n[Site \"?\"]\n[Date \"2024.01.03\"]\n[Round \"1\"]\n[White \"Rook\"]\n"
+    "[Black \"Pawns\"]\n[Result \"1-0\"]\n[FEN \"6k1/5ppp/8/8/8/8/5PPP/R5K1 b - - 0 1\"]\n[SetUp \"1\"]\n\n"
+    "1... h6 2. Ra8+ Kh7 3. Kf1 g5 1-0\n\n"
+    "[Event \"Club <b>Night</b> & Co\"]\n[Site \"Room #1 $5 50% a_b ~c ^d {e}\"]\n[Date \"2024.01.02\"]\n"
+    "[Round \"2\"]\n[White \"Smith <i>A</i>\"]\n[Black \"Jones & Co\"]\n[Result \"0-1\"]\n[WhiteElo "
+    "\"2100\"]\n\n"
+    "1. f3 e5 2. g4 Qh4# 0-1\n";
+
+constexpr const char* kBlunder =
+    "[Event \"Blunder\"]\n[White \"Smith\"]\n[Black \"Jones\"]\n[Result \"0-1\"]\n\n"
+    "1. e4 e5 2. Qh5 Nc6 3. Qxe5+ Nxe5 0-1\n";
+
+// Runs `commands` in a fresh directory holding `name` with `games`; answers the run.
+EngineRun Annotate(const std::string& name, const std::string& games, const std::string& commands) {
+  std::string dir = MakeTempDir();
+  WriteFileText(dir + "/" + name, games);
+  return RunEngine("sd 3\n" + commands + "quit\n", "", {}, dir);
+}
+
+// The standard error of `command` (run in `dir`), or "skipped" when `tool` is missing.
+std::string ToolComplaints(const std::string& tool, const std::string& dir, const std::string& command) {
+  if (access(tool.c_str(), X_OK) != 0) return "skipped";
+  std::string line = "cd '" + dir + "' && " + command + " > tool.out 2> tool.err";
+  int status = std::system(line.c_str());
+  return ReadFileText(dir + "/tool.err") + (status == 0 ? "" : "exit status " + std::to_string(status));
+}
+
+TEST(Annotation, PgnKeepsTheSetUpPositionAndReplaysCleanly) {
+  EngineRun run = Annotate("games.pgn", kGames, "annotate games.pgn wb 1- -1 5 2\n");
+  std::string pgn = ReadFileText(run.dir + "/games.pgn.qvt");
+  EXPECT_EQ(CountOf(pgn, "[SetUp \"1\"]\n[FEN \"6k1/5ppp/8/8/8/8/5PPP/R5K1 b - - 0 1\"]\n"), 1) << pgn;
+  EXPECT_TRUE(Contains(pgn, "[Event \"Club <b>Night</b> & Co\"]\n[Site \"Room #1 $5 50% a_b ~c ^d {e}\"]\n"))
+      << pgn;
+  // The second game starts from the start position, not from the set-up one.
+  EXPECT_TRUE(Contains(pgn, "  2.     ...    Qh4#\n")) << pgn;
+  EXPECT_TRUE(Contains(pgn,
+                       "{annotating both black and white moves.}\n{using a scoring margin of -1.00 pawns.}\n"
+                       "{search time limit is 5.00}\n\n  1.     ...      h6\n                ({3:"))
+      << pgn;
+  EXPECT_TRUE(Contains(run.out, "Black(1): h6\n")) << run.out;
+  std::string complaints =
+      ToolComplaints("/usr/games/pgn-extract", run.dir, "/usr/games/pgn-extract -s games.pgn.qvt");
+  if (complaints == "skipped") GTEST_SKIP() << "pgn-extract is not installed: PGN check skipped";
+  EXPECT_EQ(complaints, "") << pgn;
+}
+
+TEST(Annotation, HtmlShowsTagMarkupAsTextAndOneDiagramPerAnnotatedMove) {
+  EngineRun run = Annotate("games.pgn", kGames, "annotateh games.pgn wb 1- -1 5 1\n");
+  std::string html = ReadFileText(run.dir + "/games.pgn.html");
+  ASSERT_TRUE(
+      Contains(html, "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0 Transitional//EN\"\n          \"http"))
+      << html;
+  EXPECT_TRUE(EndsWith(html, "\n</BODY>\n</HTML>\n")) << html;
+  EXPECT_EQ(CountOf(html, "</HTML>"), 1);
+  int tables = CountOf(html, "<TABLE");
+  EXPECT_GE(tables, 7) << html;
+  EXPECT_EQ(CountOf(html, " to move.</H2>\n<BR>\n                ({"), tables) << html;
+  const std::string browser = "/usr/bin/chromium";
+  std::string command =
+      browser +
+      " --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking"
+      " --disable-component-update --disable-sync --user-data-dir=profile" +
+      (geteuid() == 0 ? " --no-sandbox" : "") + " --dump-dom file://" + run.dir +
+      "/games.pgn.html";
+  if (ToolComplaints(browser, run.dir, "timeout 120 " + command) == "skipped")
+    GTEST_SKIP() << "chromium is not installed: HTML check skipped";
+  std::string dom = ReadFileText(run.dir + "/tool.out");
+  ASSERT_TRUE(Contains(dom, "</html>")) << dom;
+  EXPECT_TRUE(Contains(dom, "[Event \"Club &lt;b&gt;Night&lt;/b&gt; &amp; Co\"]")) << dom;
+  EXPECT_TRUE(Contains(dom, "[White \"Smith &lt;i&gt;A&lt;/i&gt;\"]")) << dom;
+  EXPECT_FALSE(Contains(dom, "<b>")) << dom;
+  EXPECT_FALSE(Contains(dom, "<i>")) << dom;
+  EXPECT_EQ(CountOf(dom, "<table"), tables);
+  // f3 is the first annotated move of the second game: the start position, White to move.
+  EXPECT_TRUE(Contains(dom,
+                       "<td><img alt=\"N\" src=\"bitmaps/bwn.gif\"></td>\n<td><img alt=\"R\" "
+                       "src=\"bitmaps/wwr.gif\"></td>"))
+      << dom;
+  EXPECT_TRUE(Contains(dom, "<img alt=\" \" src=\"bitmaps/wsq.gif\">")) << dom;
+}
+
+TEST(Annotation, LatexTypesetsEveryGame) {
+  EngineRun run = Annotate("games.pgn", kGames, "annotatet games.pgn wb 1- -1 5 2\n");
+  std::string tex = ReadFileText(run.dir + "/games.pgn.tex");
+  EXPECT_EQ(tex.substr(0, 40), "\\documentclass[12pt,twocolumn]{article}\n");
+  EXPECT_TRUE(EndsWith(tex, " } \\end{flushright}\n\n\\end{document}\n")) << tex;
+  EXPECT_EQ(CountOf(tex, "\\end{document}"), 1);
+  EXPECT_EQ(CountOf(tex, "\\begin{mainline}"), 2);
+  EXPECT_TRUE(Contains(tex, "{\\em Room \\#1 \\$5 50\\% a\\_b \\~{}c \\^{}d \\{e\\}, 2024.01.02}\\\\\n"))
+      << tex;
+  EXPECT_TRUE(Contains(tex, "Qh4\\#")) << tex;
+  // Debian's chess packages do not typeset; the test brings stand-ins with the macros used.
+  mkdir((run.dir + "/sty").c_str(), 0755);
+  WriteFileText(run.dir + "/sty/chess.sty",
+                "\\ProvidesPackage{chess}\n\\newenvironment{chess}{}{}\n\\newenvironment{nochess}{}{}\n"
+                "\\newcommand{\\board}[8]{}\n\\newcommand{\\showboard}{\\mbox{[board]}}\n");
+  WriteFileText(
+      run.dir + "/sty/bdfchess.sty",
+      "\\ProvidesPackage{bdfchess}\n\\newcommand{\\wdecisive}{$+-$}\n\\newcommand{\\wupperhand}{$\\pm$}\n"
+      "\\newcommand{\\wbetter}{$+=$}\n\\newcommand{\\bdecisive}{$-+$}\n\\newcommand{\\bupperhand}{$\\mp$}\n"
+      "\\newcommand{\\bbetter}{$=+$}\n\\newcommand{\\equal}{$=$}\n");
+  WriteFileText(run.dir + "/sty/a4wide.sty", "\\ProvidesPackage{a4wide}\n");
+  std::string complaints = ToolComplaints(
+      "/usr/bin/pdflatex", run.dir,
+      "TEXINPUTS=./sty: timeout 120 pdflatex -interaction=nonstopmode -halt-on-error -no-shell-escape "
+      "games.pgn.tex");
+  if (complaints == "skipped") GTEST_SKIP() << "pdflatex is not installed: LaTeX check skipped";
+  EXPECT_EQ(complaints, "") << ReadFileText(run.dir + "/tool.out");
+}
+
+TEST(Annotation, FiltersAndTheirErrors) {
+  const struct {
+    std::string command;
+    std::string expected;  // in the output file, or on standard output when `on_stdout`
+    bool on_stdout;
+  } cases[] = {
+      {"annotate g.pgn w 1 0.5 2\n",
+       "{annotating only white moves.}\n{using a scoring margin of +0.50 pawns.}\n"
+       "{search time limit is 2.00}\n\n",
+       false},
+      {"annotate g.pgn b 1 0 1\n", "{annotating only black moves.}\n", false},
+      {"annotate g.pgn bw 1 0 1\n", "{annotating both black and white moves.}\n", false},
+      {"annotate g.pgn Jones 1 -1 1\n", "{annotating for player Jones}\n", false},
+      {"annotate g.pgn Jones 1 -1 1\n", "\n\n  1.      e4      e5\n                ({3:", false},
+      {"annotate g.pgn Nobody 1 0 1\n", "Player name doesn't match any PGN name tag, retry\n", true},
+      {"annotate g.pgn x 1 0 1\n", "invalid color specification, retry\n", true},
+      {"annotate g.pgn w 1 0\n", "usage: annotate <file> <color> <moves> <margin> <time> [nmoves]\n", true},
+      {"annotate none.pgn w 1 0 1\n", "unable to open none.pgn for input\n", true},
+  };
+  for (const auto& c : cases) {
+    EngineRun run = Annotate("g.pgn", kBlunder, c.command);
+    std::string text = c.on_stdout ? run.out : ReadFileText(run.dir + "/g.pgn.qvt");
+    EXPECT_TRUE(Contains(text, c.expected)) << c.command << text;
+  }
+  // After a filter error the output holds no game.
+  EngineRun run = Annotate("g.pgn", kBlunder, "annotate g.pgn Nobody 1 0 1\n");
+  EXPECT_EQ(ReadFileText(run.dir + "/g.pgn.qvt"), "");
+}
+
+TEST(Annotation, MarginsRangesAndAlternatives) {
+  // Only the queen's loss falls three pawns short of the best.
+  EngineRun run = Annotate("g.pgn", kBlunder, "annotate g.pgn w 1- 3 1\n");
+  std::string pgn = ReadFileText(run.dir + "/g.pgn.qvt");
+  EXPECT_EQ(CountOf(pgn, "({"), 2) << pgn;
+  EXPECT_TRUE(Contains(pgn, "  2.     Qh5     Nc6\n  3.   Qxe5+\n                ({3:-9")) << pgn;
+  EXPECT_TRUE(Contains(pgn, "$19)\n                ({3:")) << pgn;
+  // Three alternatives below the move played, each with its own line.
+  run = Annotate("g.pgn", kBlunder, "annotate g.pgn w 3 3 1 3\n");
+  pgn = ReadFileText(run.dir + "/g.pgn.qvt");
+  EXPECT_EQ(CountOf(pgn, "({"), 4) << pgn;
+  // "2-" is move 2 to the end; nmoves 0 is one line: the move played, at every move.
+  run = Annotate("g.pgn", kBlunder, "annotate g.pgn b 2- -1 1 0\n");
+  pgn = ReadFileText(run.dir + "/g.pgn.qvt");
+  EXPECT_TRUE(Contains(pgn, "  1.      e4      e5\n  2.     Qh5     Nc6\n                ({3:")) << pgn;
+  EXPECT_TRUE(Contains(pgn, "  3.   Qxe5+    Nxe5\n                ({3:")) << pgn;
+  EXPECT_EQ(CountOf(pgn, "({"), 2) << pgn;
+}
+
+TEST(Annotation, SuggestedMovesOfSearchedMoves) {
+  const std::string game = "[White \"A\"]\n[Black \"B\"]\n\n1. e4 e5 2. Nf3 (2. f4 exf4) Nc6 *\n";
+  EngineRun run = Annotate("g.pgn", game, "annotate g.pgn w 2 -1 1\n");
+  std::string pgn = ReadFileText(run.dir + "/g.pgn.qvt");
+  EXPECT_TRUE(Contains(pgn, "                ({suggested 3:")) << pgn;
+  EXPECT_TRUE(Contains(pgn, "} f4 ")) << pgn;
+  run = Annotate("g.pgn", game, "annotate g.pgn w 1-1 -1 1\n");
+  EXPECT_FALSE(Contains(ReadFileText(run.dir + "/g.pgn.qvt"), "suggested"));
+}
+
+TEST(Annotation, TheGameInProgressKeepsItsRecord) {
+  EngineRun run = Annotate("g.pgn", kBlunder, "d4\nannotate g.pgn w 9 0 1\nhistory\n");
+  std::string first = ReadFileText(run.dir + "/game.001");
+  EXPECT_EQ(first.size(), 20u) << first;
+  EXPECT_EQ(first.substr(0, 10), "       d4\n");
+  EXPECT_EQ(ReadFileText(run.dir + "/game.002"), "       e4\n       e5\n      Qh5\n      Nc6\n    Qxe5+\n     Nxe5\n");
+  EXPECT_TRUE(Contains(run.out, "  3  Qxe5+       Nxe5      \n")) << run.out;
+}
+
+TEST(Annotation, AGameStopsAtAMoveThatIsNotLegal) {
+  std::string games =
+      "[White \"A\"]\n[Black \"B\"]\n\n1. e4 e5 2. Nf3 Ke7 3. Ke2 Kxe2 Qh5 *\n\n" + std::string(kBlunder);
+  EngineRun run = Annotate("g.pgn", games, "annotate g.pgn w 9 0 1\n");
+  EXPECT_TRUE(Contains(run.out, "illegal move 3... Kxe2: the game is annotated up to the move before it.\n"))
+      << run.out;
+  std::string pgn = ReadFileText(run.dir + "/g.pgn.qvt");
+  EXPECT_TRUE(Contains(pgn, "  3.     Ke2\n       * \n[Event \"Blunder\"]")) << pgn;
+  EXPECT_EQ(CountOf(pgn, "[Event"), 2) << pgn;
+}
+
+}  // namespace
