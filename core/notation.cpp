@@ -73,10 +73,12 @@ PackedMove ParseSanMove(SearchContext* ctx, const char* text, int ply, int wtm, 
 
   static const char* const kShort[] = {"o-o", "o-o+", "O-O", "O-O+", "0-0", "0-0+"};
   static const char* const kLong[] = {"o-o-o", "o-o-o+", "O-O-O", "O-O-O+", "0-0-0", "0-0-0+"};
-  for (const char* c : kShort)
-    if (work == c) castle_to = wtm ? G1 : G8;
-  for (const char* c : kLong)
-    if (work == c) castle_to = wtm ? C1 : C8;
+  if (work[0] == 'o' || work[0] == 'O' || work[0] == '0') {
+    for (const char* c : kShort)
+      if (work == c) castle_to = wtm ? G1 : G8;
+    for (const char* c : kLong)
+      if (work == c) castle_to = wtm ? C1 : C8;
+  }
 
   if (castle_to < 0) {
     if (work.size() >= 2 && work[0] == 'b' && work[1] == 'b') work[0] = 'B';

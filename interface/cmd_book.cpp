@@ -159,7 +159,7 @@ bool ReadPgnMoves(PgnBookReader* reader) {
       continue;
     }
     if (!seen_tag || skipping) continue;
-    std::snprintf(token, sizeof token, "%s", input_line);
+    std::memcpy(token, input_line, sizeof token);
     if (after_tag) {
       after_tag = false;
       if (std::strcmp(token, "end") == 0) return true;

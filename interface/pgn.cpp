@@ -37,8 +37,14 @@ namespace {
 constexpr int kCommentLineLimit = 100;
 constexpr size_t kRememberedWordSize = 64;
 
-// Copies `text` into a field of `size` bytes, cut to fit.
-void CopyCut(char* field, size_t size, const char* text) { std::snprintf(field, size, "%s", text); }
+// Copies `text` into a field of `size` bytes, cut to fit. (Every token passes here: a
+// plain copy, not a formatted print.)
+void CopyCut(char* field, size_t size, const char* text) {
+  if (size == 0) return;
+  const size_t length = strnlen(text, size - 1);
+  std::memmove(field, text, length);
+  field[length] = '\0';
+}
 
 const char* SkipLeading(const char* text, const char* skipped) {
   while (*text && std::strchr(skipped, *text)) text++;
