@@ -334,9 +334,3 @@ int RunNameCommand(SearchContext* ctx) {
   std::fflush(stdout);
   return kCommandDone;
 }
-
-int RunAnalyzeCommand(SearchContext* /*ctx*/) {
-  std::printf("Error (not available yet): analyze\n");
-  std::fflush(stdout);
-  return kCommandDone;
-}

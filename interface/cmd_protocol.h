@@ -44,4 +44,3 @@ int RunChannelCommand(SearchContext* ctx);       // "channel"
 int RunComputerCommand(SearchContext* ctx);      // "computer"
 int RunRatingCommand(SearchContext* ctx);        // "rating"
 int RunNameCommand(SearchContext* ctx);          // "name"
-int RunAnalyzeCommand(SearchContext* ctx);       // "analyze" until analysis mode exists

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "core/words.h"
+#include "interface/analyze.h"
 #include "interface/benchmark.h"
 #include "interface/cmd_book.h"
 #include "interface/annotate.h"

@@ -9,6 +9,7 @@
 #include "interface/cmd_protocol.h"
 #include "interface/cmd_settings.h"
 #include "interface/input.h"
+#include "search/status.h"
 
 int IsDescriptorReadable(int fd) {
   pollfd probe{};
@@ -26,6 +27,13 @@ bool IsStandardInputTerminal() { return isatty(0) == 1; }
 bool IsStandardOutputTerminal() { return isatty(1) == 1; }
 
 int IsInputWaiting() {
+  // Only input ends an analysis search: a line waiting in a pipe or a command file
+  // counts as a typed one, and so does the end of standard input.
+  if (in_analysis) {
+    if (std::strchr(pending_input, '\n')) return 1;
+    if (CommandFileDepth() == 0 && IsStandardInputEnded()) return 1;
+    return IsDescriptorReadable(fileno(command_input));
+  }
   if (!xboard_mode && !ics_mode && !IsStandardInputTerminal()) return 0;
   if (batch_mode) return 0;
   if (std::strchr(pending_input, '\n')) return 1;

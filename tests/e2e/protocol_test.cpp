@@ -54,11 +54,6 @@ TEST(XboardProtocol, NewGameGreetsInEachModeThatIsOn) {
   }
 }
 
-TEST(XboardProtocol, AnalyzeAnswersAtOnce) {
-  EngineRun run = RunEngine("xboard\nanalyze\nping 1\nquit\n", "", {}, "", 20);
-  EXPECT_NE(run.out.find("Error (not available yet): analyze\npong 1\n"), std::string::npos) << run.out;
-}
-
 TEST(XboardProtocol, TimeForfeitClaimShowsUnderTheFrontEnd) {
   EngineRun run = RunEngine("xboard\nflag on\nwhite\notime 1\nquit\n");
   EXPECT_NE(run.out.find("ran out of time}\n"), std::string::npos) << run.out;
