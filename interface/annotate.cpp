@@ -567,39 +567,46 @@ const char* FormatAssessmentSymbol(int score, int wtm, int html, int latex) {
   return kForms[row][latex ? 2 : html ? 0 : 1];
 }
 
-std::string EscapeHtmlText(const char* text) {
+namespace {
+
+struct CharacterReplacement {
+  char c;
+  const char* text;
+};
+
+// `text` with each character of `table` replaced by its text.
+template <size_t N>
+std::string ReplaceCharacters(const char* text, const CharacterReplacement (&table)[N]) {
   std::string out;
   for (const char* p = text; *p; p++) {
-    switch (*p) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += *p;
-    }
+    const char* replacement = nullptr;
+    for (const CharacterReplacement& row : table)
+      if (row.c == *p) replacement = row.text;
+    if (replacement)
+      out += replacement;
+    else
+      out += *p;
   }
   return out;
 }
 
-std::string EscapeLatexText(const char* text) {
-  std::string out;
-  for (const char* p = text; *p; p++) {
-    switch (*p) {
-      case '\\': out += "\\textbackslash{}"; break;
-      case '^': out += "\\^{}"; break;
-      case '~': out += "\\~{}"; break;
-      case '{':
-      case '}':
-      case '$':
-      case '&':
-      case '#':
-      case '_':
-      case '%':
-        out += '\\';
-        out += *p;
-        break;
-      default: out += *p;
-    }
-  }
-  return out;
-}
+constexpr CharacterReplacement kHtmlEntities[] = {
+    {'<', "&lt;"}, {'>', "&gt;"}, {'&', "&amp;"}, {'"', "&quot;"}};
+constexpr CharacterReplacement kLatexEscapes[] = {
+    {'\\', "\\textbackslash{}"},
+    {'^', "\\^{}"},
+    {'~', "\\~{}"},
+    {'{', "\\{"},
+    {'}', "\\}"},
+    {'$', "\\$"},
+    {'&', "\\&"},
+    {'#', "\\#"},
+    {'_', "\\_"},
+    {'%', "\\%"},
+};
+
+}  // namespace
+
+std::string EscapeHtmlText(const char* text) { return ReplaceCharacters(text, kHtmlEntities); }
+
+std::string EscapeLatexText(const char* text) { return ReplaceCharacters(text, kLatexEscapes); }
