@@ -18,6 +18,7 @@
 #include "interface/cmd_protocol.h"
 #include "interface/cmd_settings.h"
 #include "interface/editor.h"
+#include "interface/cmd_tables.h"
 #include "interface/input.h"
 #include "interface/perft.h"
 #include "interface/pgn.h"
@@ -114,7 +115,7 @@ constexpr CommandRow kCommandTable[] = {
     {"level", M::kPrefix, B::kRuns, RunLevelCommand},
     {"list", M::kPrefix, B::kRuns, RunListCommand},
     {"load", M::kPrefix, B::kRefused, RunLoadCommand},
-    {"log", M::kPrefix, B::kRuns, nullptr},
+    {"log", M::kPrefix, B::kRuns, RunLogCommand},
     {"mn", M::kPrefix, B::kRuns, RunMnCommand},
     {"mode", M::kPrefix, B::kRuns, RunModeCommand},
     {"name", M::kPrefix, B::kRuns, RunNameCommand},

@@ -113,13 +113,6 @@ void PrintAlarm() {
 // ParseClockText never answers more than this, so that minutes scale to hundredths.
 constexpr int kClockTextLimit = INT_MAX / 6000;
 
-// "%s/<kind>.%03d" in logpath.
-std::string NumberedFileName(const char* kind, int number) {
-  char name[32];
-  std::snprintf(name, sizeof name, "/%s.%03d", kind, number);
-  return logpath + std::string(name);
-}
-
 bool NumberedFileExists(const char* kind, int number) {
   return access(NumberedFileName(kind, number).c_str(), F_OK) == 0;
 }
@@ -140,7 +133,47 @@ void RotateGameFiles() {
   OpenNumberedGameFiles(log_number + 1);
 }
 
+// The whole content of an open file, read from its start.
+std::string ReadWholeFile(FILE* file) {
+  std::string content;
+  if (file == nullptr || std::fseek(file, 0, SEEK_SET) != 0) return content;
+  char chunk[4096];
+  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) content.append(chunk, got);
+  return content;
+}
+
 }  // namespace
+
+std::string NumberedFileName(const char* kind, int number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/%s.%03d", kind, number);
+  return logpath + std::string(name);
+}
+
+void ResumeLogFile() {
+  if (log_stream) std::fclose(log_stream);
+  log_stream = nullptr;
+  // After "log off" the game's record still has its number: the log comes back beside it.
+  if (game_record_file && IsSameFile(NumberedFileName("game", log_number).c_str(), game_record_file)) {
+    log_stream = CreateNumberedFile("log", log_number);
+    if (log_stream) return;
+  }
+  // Else a new pair; its record takes over the moves of the game so far.
+  const std::string moves = ReadWholeFile(game_record_file);
+  OpenNumberedGameFiles(1);
+  if (game_record_file && !moves.empty()) {
+    std::fwrite(moves.data(), 1, moves.size(), game_record_file);
+    std::fflush(game_record_file);
+  }
+}
+
+bool StopLogFile() {
+  if (log_stream == nullptr) return false;
+  std::fclose(log_stream);
+  log_stream = nullptr;
+  std::remove(NumberedFileName("log", log_number).c_str());
+  return true;
+}
 
 int FindFreeLogNumber(int first) {
   for (int n = std::max(first, 1); n <= kLastLogNumber; n++)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "core/context.h"
 #include "core/game_state.h"  // the game state below the command level
@@ -53,6 +54,18 @@ int FindFreeLogNumber(int first);
 // unnamed temporary file, so that every command that reads the record still works.
 // Answers true when the numbered pair was opened.
 bool OpenNumberedGameFiles(int first);
+
+// "%s/<kind>.%03d" in logpath: the numbered log ("log") or game record ("game").
+std::string NumberedFileName(const char* kind, int number);
+
+// "log on": closes an open log and starts a new one without losing the game in
+// progress. After "log off" the log comes back beside the game's numbered record;
+// otherwise a new numbered pair is opened (see OpenNumberedGameFiles) and its record
+// takes over the moves so far. Existing files are never written over.
+void ResumeLogFile();
+
+// "log off": closes the log and deletes its file; false when no log was open.
+bool StopLogFile();
 
 // True, after saying so, when `path` names a file the engine has open (the log, the
 // game record, a book or learning file), whatever the spelling: a command that writes
