@@ -182,12 +182,8 @@ TEST(Fen, RefusedPositionCanLeaveTheGameAsItWas) {
   moves_since_book = 5;
   for (const char* fen : {"8/8/8/8/8/8/8/8 w - -", "7k/8/8/8/8/8/QQQQQQQQ/KQQQQQQQ b - -",
                           "4k3/4R3/8/8/8/8/8/4K3 w - -", "r3k2r/8/8/8/8/8/8/4K3 w KQkq -"}) {
-    static char buffers[kMaxWords][kWordSize];
-    char* words[kMaxWords];
-    for (int i = 0; i < kMaxWords; i++) words[i] = buffers[i];
-    int count = SplitIntoWords(fen, words, " ");
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(ParseFenPosition(&search_context->ply_state[0], count, words, 0, FenRefusal::kKeepPosition)) << fen;
+    EXPECT_FALSE(ReadFen(fen, 0, FenRefusal::kKeepPosition)) << fen;
     EXPECT_NE(testing::internal::GetCapturedStdout(), "") << fen;
     EXPECT_TRUE(SameBoard(before, search_context->current_board)) << fen;
     EXPECT_EQ(std::memcmp(&state, &search_context->ply_state[0], sizeof state), 0) << fen;

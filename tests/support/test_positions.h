@@ -60,13 +60,15 @@ inline int SetTestPosition(const char* fen) {
   return side;
 }
 
-// Hands a FEN text, split at blanks, to the program's FEN reader for the ply-0 state.
-inline void ReadFen(const char* fen, int keep_game_state = 0) {
+// Hands a FEN text, split at blanks, to the program's FEN reader for the ply-0 state;
+// answers the reader's answer.
+inline bool ReadFen(const char* fen, int keep_game_state = 0, FenRefusal refusal = FenRefusal::kStartPosition) {
   EnsureEngineInitialised();
   static char buffers[256][128];
   char* words[256];
   for (int i = 0; i < 256; i++) words[i] = buffers[i];
   int n = SplitIntoWords(fen, words, " ");
-  ParseFenPosition(&search_context->ply_state[0], n, words, keep_game_state);
+  bool accepted = ParseFenPosition(&search_context->ply_state[0], n, words, keep_game_state, refusal);
   search_context->ply_state[1] = search_context->ply_state[0];
+  return accepted;
 }
