@@ -12,23 +12,42 @@
 #include "core/keys.h"
 #include "core/printer.h"
 
-void CheckPositionConsistency(SearchContext* ctx, int ply, PackedMove move, const char* caller_label) {
-  const BoardState& b = ctx->current_board;
-  bool bad = false;
-  // A king square out of range names no square.
+namespace {
+
+// The twelve piece sets, White's pawn to king then Black's; a king square out of range
+// names no square.
+struct PieceSets {
+  Bitboard set[12];
+};
+
+constexpr int kSetCodes[12] = {kPawn,  kKnight,  kBishop,  kRook,  kQueen,  kKing,
+                               -kPawn, -kKnight, -kBishop, -kRook, -kQueen, -kKing};
+
+PieceSets CollectPieceSets(const BoardState& b) {
   auto king_bit = [](int square) { return square >= 0 && square < 64 ? square_bit[square] : Bitboard{0}; };
-  auto report_pair = [&](const char* message, Bitboard good, Bitboard found) {
-    if (good == found) return;
-    PrintForClass(kShowGeneral, "%s", message);
-    PrintBitboardPair(good, found);
-    bad = true;
-  };
+  return {{b.w_pawn, b.w_knight, b.w_bishop, b.w_rook, b.w_queen, king_bit(b.white_king), b.b_pawn,
+           b.b_knight, b.b_bishop, b.b_rook, b.b_queen, king_bit(b.black_king)}};
+}
 
-  const Bitboard white = b.w_pawn | b.w_knight | b.w_bishop | b.w_rook | b.w_queen | king_bit(b.white_king);
-  const Bitboard black = b.b_pawn | b.b_knight | b.b_bishop | b.b_rook | b.b_queen | king_bit(b.black_king);
-  report_pair("ERROR white occupied squares is bad!\n", white, b.white_occupancy);
-  report_pair("ERROR black occupied squares is bad!\n", black, b.black_occupancy);
+Bitboard UnionOf(const PieceSets& sets, int first, int count) {
+  Bitboard all = 0;
+  for (int i = first; i < first + count; i++) all |= sets.set[i];
+  return all;
+}
 
+// Each check below prints what it finds wrong and answers the number of faults.
+int ReportSetFault(const char* message, Bitboard good, Bitboard found) {
+  if (good == found) return 0;
+  PrintForClass(kShowGeneral, "%s", message);
+  PrintBitboardPair(good, found);
+  return 1;
+}
+
+// The colour sets, the rotated sets and the slider unions against the piece sets.
+int ReportOccupancyFaults(const BoardState& b, const PieceSets& sets) {
+  int faults =
+      ReportSetFault("ERROR white occupied squares is bad!\n", UnionOf(sets, 0, 6), b.white_occupancy);
+  faults += ReportSetFault("ERROR black occupied squares is bad!\n", UnionOf(sets, 6, 6), b.black_occupancy);
   Bitboard left90 = 0, left45 = 0, right45 = 0;
   for (int s = 0; s < 64; s++)
     if (b.board[s]) {
@@ -36,36 +55,41 @@ void CheckPositionConsistency(SearchContext* ctx, int ply, PackedMove move, cons
       left45 |= square_bit_rl45[s];
       right45 |= square_bit_rr45[s];
     }
-  report_pair("ERROR occupied squares (rotated left 90) is bad!\n", left90, b.occupancy_left90);
-  report_pair("ERROR occupied squares (rotated left 45) is bad!\n", left45, b.occupancy_left45);
-  report_pair("ERROR occupied squares (rotated right 45) is bad!\n", right45, b.occupancy_right45);
-  report_pair("ERROR bishops_queens is bad!\n", b.w_bishop | b.w_queen | b.b_bishop | b.b_queen, b.bishops_queens);
-  report_pair("ERROR rooks_queens is bad!\n", b.w_rook | b.w_queen | b.b_rook | b.b_queen, b.rooks_queens);
+  faults += ReportSetFault("ERROR occupied squares (rotated left 90) is bad!\n", left90, b.occupancy_left90);
+  faults += ReportSetFault("ERROR occupied squares (rotated left 45) is bad!\n", left45, b.occupancy_left45);
+  faults +=
+      ReportSetFault("ERROR occupied squares (rotated right 45) is bad!\n", right45, b.occupancy_right45);
+  faults += ReportSetFault("ERROR bishops_queens is bad!\n", b.w_bishop | b.w_queen | b.b_bishop | b.b_queen,
+                           b.bishops_queens);
+  faults += ReportSetFault("ERROR rooks_queens is bad!\n", b.w_rook | b.w_queen | b.b_rook | b.b_queen,
+                           b.rooks_queens);
+  return faults;
+}
 
-  const Bitboard sets[12] = {b.w_pawn, b.w_knight, b.w_bishop, b.w_rook, b.w_queen, king_bit(b.white_king),
-                             b.b_pawn, b.b_knight, b.b_bishop, b.b_rook, b.b_queen, king_bit(b.black_king)};
+int ReportSharedSquares(const PieceSets& sets) {
   Bitboard union_all = 0, xor_all = 0;
-  for (Bitboard set : sets) {
+  for (Bitboard set : sets.set) {
     union_all |= set;
     xor_all ^= set;
   }
-  if (union_all != xor_all) {
-    PrintForClass(kShowGeneral, "ERROR two pieces on same square\n");
-    bad = true;
-  }
+  if (union_all == xor_all) return 0;
+  PrintForClass(kShowGeneral, "ERROR two pieces on same square\n");
+  return 1;
+}
 
-  const int codes[5] = {kPawn, kKnight, kBishop, kRook, kQueen};
+// The material balance and each colour's piece units, minors, majors and pawns.
+int ReportCountFaults(const BoardState& b, const PieceSets& sets) {
+  int faults = 0;
   int material = 0;
   for (int i = 0; i < 5; i++)
-    material += (CountBits(sets[i]) - CountBits(sets[6 + i])) * PieceValue(codes[i]);
+    material += (CountBits(sets.set[i]) - CountBits(sets.set[6 + i])) * PieceValue(kSetCodes[i]);
   if (material != b.material_evaluation) {
     PrintForClass(kShowGeneral, "ERROR  material_evaluation is wrong, good=%d, bad=%d\n", material,
                   b.material_evaluation);
-    bad = true;
+    faults++;
   }
-
   for (int side = 1; side >= 0; side--) {
-    const Bitboard* s = side ? sets : sets + 6;
+    const Bitboard* s = side ? sets.set : sets.set + 6;
     const char* colour = side ? "white" : "black";
     const int pieces = 3 * CountBits(s[1] | s[2]) + 5 * CountBits(s[3]) + 9 * CountBits(s[4]);
     const int minors = CountBits(s[1] | s[2]);
@@ -78,18 +102,21 @@ void CheckPositionConsistency(SearchContext* ctx, int ply, PackedMove move, cons
     for (int i = 0; i < 4; i++)
       if (good[i] != found[i]) {
         PrintForClass(kShowGeneral, "ERROR  %s_%s is wrong, good=%d, bad=%d\n", colour, names[i], good[i], found[i]);
-        bad = true;
+        faults++;
       }
   }
+  return faults;
+}
 
-  const int set_codes[12] = {kPawn, kKnight, kBishop, kRook, kQueen, kKing,
-                             -kPawn, -kKnight, -kBishop, -kRook, -kQueen, -kKing};
+// The board array against the piece sets, both ways, and the count of men on it.
+int ReportBoardFaults(const BoardState& b, const PieceSets& sets) {
+  int faults = 0;
   for (int i = 0; i < 12; i++)
-    for (Bitboard set = sets[i]; set; set &= set - 1) {
+    for (Bitboard set = sets.set[i]; set; set &= set - 1) {
       int s = 63 - std::countr_zero(set);
-      if (b.board[s] != set_codes[i]) {
-        PrintForClass(kShowGeneral, "ERROR!  board[%d]=%d, should be %d\n", s, b.board[s], set_codes[i]);
-        bad = true;
+      if (b.board[s] != kSetCodes[i]) {
+        PrintForClass(kShowGeneral, "ERROR!  board[%d]=%d, should be %d\n", s, b.board[s], kSetCodes[i]);
+        faults++;
       }
     }
   static const char* const kSetNames[12] = {"w_pawn", "w_knight", "w_bishop", "w_rook", "w_queen", "w_king",
@@ -98,25 +125,29 @@ void CheckPositionConsistency(SearchContext* ctx, int ply, PackedMove move, cons
     const int code = b.board[s];
     if (!code) continue;
     for (int i = 0; i < 12; i++)
-      if (set_codes[i] == code && !(sets[i] & square_bit[s])) {
+      if (kSetCodes[i] == code && !(sets.set[i] & square_bit[s])) {
         PrintForClass(kShowGeneral, "ERROR!  %s/board[%d] don't agree!\n", kSetNames[i], s);
-        bad = true;
+        faults++;
       }
   }
+  const Bitboard union_all = UnionOf(sets, 0, 12);
   for (int s = 0; s < 64; s++)
     if (!(union_all & square_bit[s]) && b.board[s]) {
       PrintForClass(kShowGeneral, "ERROR!  board[%d]=%d, should be 0\n", s, b.board[s]);
-      bad = true;
+      faults++;
     }
-
   int men = 0;
   for (int s = 0; s < 64; s++) men += b.board[s] != 0;
   if (men != b.TotalPieces) {
     PrintForClass(kShowGeneral, "ERROR!  TotalPieces is wrong, correct=%d  bad=%d\n", men, b.TotalPieces);
-    bad = true;
+    faults++;
   }
+  return faults;
+}
 
-  const PlyState& state = ctx->ply_state[ply];
+// Both keys derived afresh from the board, with the en-passant target and castling
+// rights of `state`.
+int ReportKeyFaults(const BoardState& b, const PlyState& state) {
   uint64_t key = 0, pawn_key = 0;
   for (int s = 0; s < 64; s++) {
     key ^= PieceSquareKey(b.board[s], s);
@@ -129,23 +160,40 @@ void CheckPositionConsistency(SearchContext* ctx, int ply, PackedMove move, cons
   if (!(white_rights & 2)) key ^= castle_keys_white[1];
   if (!(black_rights & 1)) key ^= castle_keys_black[0];
   if (!(black_rights & 2)) key ^= castle_keys_black[1];
+  int faults = 0;
   if (key != b.hash_key) {
     PrintForClass(kShowGeneral, "ERROR!  hash_key is bad.\n");
-    bad = true;
+    faults++;
   }
   if (pawn_key != b.pawn_hash_key) {
     PrintForClass(kShowGeneral, "ERROR!  pawn_hash_key is bad.\n");
-    bad = true;
+    faults++;
   }
+  return faults;
+}
 
-  if (!bad) return;
+[[noreturn]] void ReportInconsistencyAndExit(SearchContext* ctx, int ply, PackedMove move,
+                                             const char* caller_label) {
   PrintForClass(kShowAlways, "processor id: cpu-%d\n", 0);
   PrintForClass(kShowAlways, "current move:\n");
   PrintMoveFields("move=", move);
-  PrintBoardDiagram(stdout, b);
+  PrintBoardDiagram(stdout, ctx->current_board);
   PrintForClass(kShowAlways, "called from %s, ply=%d\n", caller_label, ply);
   PrintForClass(kShowAlways, "node=%" PRIu64 "\n", ctx->nodes);
   PrintForClass(kShowAlways, "active path:\n");
   std::fflush(stdout);
   std::exit(1);
+}
+
+}  // namespace
+
+void CheckPositionConsistency(SearchContext* ctx, int ply, PackedMove move, const char* caller_label) {
+  const BoardState& b = ctx->current_board;
+  const PieceSets sets = CollectPieceSets(b);
+  int faults = ReportOccupancyFaults(b, sets);
+  faults += ReportSharedSquares(sets);
+  faults += ReportCountFaults(b, sets);
+  faults += ReportBoardFaults(b, sets);
+  faults += ReportKeyFaults(b, ctx->ply_state[ply]);
+  if (faults) ReportInconsistencyAndExit(ctx, ply, move, caller_label);
 }
