@@ -1,12 +1,20 @@
-// Endgame table access: block decoding of compressed files.
+// Endgame table access: block decoding of compressed files, and the engine probe on
+// cached blocks of three-, four- and five-man tables.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "support/tb_encoder.h"
+#include "support/tb_solver.h"
+#include "support/test_positions.h"
+#include "support/test_support.h"
+#include "tablebase/cache.h"
 #include "tablebase/decode.h"
+#include "tablebase/probe.h"
+#include "tablebase/register.h"
 
 namespace {
 
@@ -45,5 +53,37 @@ void BM_DecodeTbBlock(benchmark::State& state) {
   std::fclose(f);
 }
 BENCHMARK(BM_DecodeTbBlock);
+
+// Tables for the probe benchmark: solved kqk, and kqkr and kppkp files of zeros.
+bool PrepareProbeTables() {
+  static int ready = -1;
+  if (ready >= 0) return ready;
+  EnsureEngineInitialised();
+  static const std::string dir = MakeTempDir();
+  static std::vector<uint8_t> cache(4 << 20);
+  ready = WriteSolvedTbFiles(dir, false) && WriteSparseTbFile(dir + "/kqkr.nbw", 1563735, {}) &&
+          WriteSparseTbFile(dir + "/kppkp.nbw", 84219361, {});
+  InitTablebases(dir.c_str());
+  AttachTbCacheBuffer(cache.data(), static_cast<int64_t>(cache.size()));
+  return ready;
+}
+
+void BM_ProbeTbScore(benchmark::State& state) {
+  const char* positions[] = {"8/8/8/2k5/8/8/8/Q3K3 w", "r3k3/8/8/8/8/8/8/3QK3 w",
+                             "4k3/3p4/8/8/3PP3/8/8/4K3 w"};
+  if (!PrepareProbeTables()) {
+    state.SkipWithError("the bench tables cannot be written");
+    return;
+  }
+  const int side = SetTestPosition(positions[state.range(0) - 3]);
+  int score = 0;
+  if (!ProbeTbScore(search_context, 1, side, &score)) state.SkipWithError("no table value");
+  for (auto _ : state) {
+    ProbeTbScore(search_context, 1, side, &score);
+    benchmark::DoNotOptimize(score);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ProbeTbScore)->DenseRange(3, 5)->ArgName("men");
 
 }  // namespace

@@ -24,7 +24,12 @@ constexpr int kKppkpTable = 36;
 constexpr std::array<int32_t, 256> MakeByteValues() {
   std::array<int32_t, 256> values{};
   for (int b = -128; b < 128; b++) {
-    int32_t v = b == 0 ? 0 : b == 127 ? kTbNoValue : b == -127 ? -32640 : b == -128 ? 32640 : b > 0 ? 32640 + b : b - 32640;
+    int32_t v = b == 0      ? 0
+                : b == 127  ? kTbNoValue
+                : b == -127 ? -32640
+                : b == -128 ? 32640
+                : b > 0     ? 32640 + b
+                            : b - 32640;
     values[b & 255] = v;
   }
   return values;
@@ -33,7 +38,8 @@ constexpr std::array<int32_t, 256> kByteValues = MakeByteValues();
 
 // The kppkp positions with Black to move (White's king and pawns on e3 and e4) whose
 // stored bytes cannot hold their value.
-constexpr uint64_t kKppkpFixedIndices[] = {56802428, 56811076, 56849992, 56858640, 59592489, 67775659, 71071628};
+constexpr uint64_t kKppkpFixedIndices[] = {56802428, 56811076, 56849992, 56858640,
+                                           59592489, 67775659, 71071628};
 
 CacheSlot* SlotRecords() { return static_cast<CacheSlot*>(tb_cache_memory); }
 
@@ -130,7 +136,9 @@ bool ReadTbPartBlock(TableDescriptor& t, int side, int part, uint32_t c, CacheSl
   return true;
 }
 
-int PartOfBlock(const TableDescriptor& t, uint32_t block) { return (t.table_flags & kTbSplit) ? block / kBlocksPerPart : 0; }
+int PartOfBlock(const TableDescriptor& t, uint32_t block) {
+  return (t.table_flags & kTbSplit) ? block / kBlocksPerPart : 0;
+}
 
 }  // namespace
 

@@ -14,19 +14,20 @@
 // One cache slot. The memory block holds the slot records first, then the buffers; each
 // slot is charged kTbCacheSlotCharge bytes, so a block of S bytes has S / 8260 slots.
 struct CacheSlot {
-  int32_t table;         // catalogue entry of the block
-  int32_t side;          // table side (0 for a colour-symmetric table)
-  uint32_t block;        // block number within the side, over all its part files
-  int32_t valid_bytes;   // bytes of the block that were read; later positions are not there
-  CacheSlot* lru_next;   // less recently used neighbour; also links the free list
-  CacheSlot* lru_prev;   // more recently used neighbour
+  int32_t table;          // catalogue entry of the block
+  int32_t side;           // table side (0 for a colour-symmetric table)
+  uint32_t block;         // block number within the side, over all its part files
+  int32_t valid_bytes;    // bytes of the block that were read; later positions are not there
+  CacheSlot* lru_next;    // less recently used neighbour; also links the free list
+  CacheSlot* lru_prev;    // more recently used neighbour
   CacheSlot* chain_next;  // neighbours in the side's bucket chain (block mod 32)
   CacheSlot* chain_prev;
   uint8_t* data;  // the slot's 8192-byte buffer
 };
 
 inline constexpr int kTbCacheSlotCharge = 8260;
-static_assert(sizeof(CacheSlot) + kTbBlockBytes <= kTbCacheSlotCharge, "a slot and its buffer fit its charge");
+static_assert(sizeof(CacheSlot) + kTbBlockBytes <= kTbCacheSlotCharge,
+              "a slot and its buffer fit its charge");
 
 inline constexpr int32_t kTbNoValue = 32767;  // the value probe's answer when the table gives none
 

@@ -132,7 +132,8 @@ BlockDecoder* ReadCompressedTbPart(FILE* f, int table, int side, const std::stri
   }
   const TableDescriptor& t = tb_catalogue[table];
   const uint64_t full = EntryWidth(t) == 2 ? kTbBlockBytes / 2 : kTbBlockBytes;
-  const uint64_t entries = (static_cast<uint64_t>(d->block_count) - 1) * full + d->last_block_size / EntryWidth(t);
+  const uint64_t entries =
+      (static_cast<uint64_t>(d->block_count) - 1) * full + d->last_block_size / EntryWidth(t);
   CheckTbPartSize(table, side, entries, name.c_str());
   return d;
 }
@@ -147,7 +148,8 @@ MaterialTree* BuildMaterialTreeLevel(int max_count, int levels_below) {
     return node;
   }
   node->children = static_cast<MaterialTree**>(AllocTbMemory((max_count + 1) * sizeof(MaterialTree*)));
-  for (int k = 0; k <= max_count; k++) node->children[k] = BuildMaterialTreeLevel(max_count - k, levels_below - 1);
+  for (int k = 0; k <= max_count; k++)
+    node->children[k] = BuildMaterialTreeLevel(max_count - k, levels_below - 1);
   return node;
 }
 

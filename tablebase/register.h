@@ -24,7 +24,7 @@ struct MaterialTree {
   int32_t* table_ids;       // last level: +id, -id (colours reversed) or 0, by count
 };
 
-extern MaterialTree* tb_material_tree;    // built by the first InitTablebases; lives to exit
+extern MaterialTree* tb_material_tree;      // built by the first InitTablebases; lives to exit
 extern int64_t tb_compressed_files_opened;  // compressed part files opened by registration since start-up
 
 // (Re)initialises table access from directories separated by "," or ";" (an empty

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "core/types.h"
+#include "support/tb_encoder.h"
+#include "tablebase/catalogue.h"
 
 namespace {
 
@@ -244,6 +246,21 @@ const SolvedEnding& SolveKingManKing(int man) {
   return solved.emplace(man, std::move(ending)).first->second->solved;
 }
 
+std::vector<int> ListSolverSuccessors(int man, int side, int key) {
+  Ending ending;
+  ending.man = man;
+  const int wk = key / 4096, bk = key / 64 % 64, m = key % 64;
+  std::vector<int> keys;
+  if (side == kWhite) {
+    std::vector<int32_t> promoted;
+    if (man != kPawn || RankOf(m) < 6) ending.ListWhiteMoves(wk, bk, m, &keys, &promoted);
+    return keys;
+  }
+  for (int t : ListKingSteps(bk))
+    if (t != wk && t != m && !IsNextTo(t, wk) && !IsAttackedBy(man, m, t, wk)) keys.push_back(Key(wk, t, m));
+  return keys;
+}
+
 int FindLongestWin(const SolvedEnding& ending, int side) {
   int longest = 0;
   for (int32_t v : ending.values[side])
@@ -257,4 +274,44 @@ int8_t EncodeTbValueByte(int32_t value) {
   if (value == 32640) return -128;
   if (value == -32640) return -127;
   return static_cast<int8_t>(value > 0 ? value - 32640 : value + 32640);
+}
+
+std::vector<uint8_t> BuildSolvedTbSide(int table, int side) {
+  static constexpr int kManOfTable[6] = {0, kPawn, kKnight, kBishop, kRook, kQueen};
+  const SolvedEnding& ending = SolveKingManKing(kManOfTable[table]);
+  BuildTbIndexTables();
+  const TableDescriptor& t = tb_catalogue[table];
+  std::vector<uint8_t> bytes(static_cast<size_t>(t.stored_entries[side]), 127);
+  std::vector<bool> set(bytes.size(), false);
+  for (int wk = 0; wk < 64; wk++)
+    for (int bk = 0; bk < 64; bk++)
+      for (int m = 0; m < 64; m++) {
+        const int32_t value = ending.Value(side, wk, bk, m);
+        if (value == kSolverNoPosition) continue;
+        TbPieceList white{}, black{};
+        white.king = wk;
+        black.king = bk;
+        int32_t* slot[6] = {nullptr, white.pawns, white.knights, white.bishops, white.rooks, white.queens};
+        slot[table][0] = m;
+        const uint64_t index = t.index_fn[side](white, black, 127, 0);
+        if (index >= bytes.size()) return {};
+        const uint8_t byte = static_cast<uint8_t>(EncodeTbValueByte(value));
+        if (set[index] && bytes[index] != byte) return {};
+        bytes[index] = byte;
+        set[index] = true;
+      }
+  return bytes;
+}
+
+bool WriteSolvedTbFiles(const std::string& dir, bool compressed, int sides) {
+  for (int table = 1; table <= 5; table++)
+    for (int side = 0; side < 2; side++) {
+      if (!(sides & (1 << side))) continue;
+      std::vector<uint8_t> bytes = BuildSolvedTbSide(table, side);
+      if (bytes.empty()) return false;
+      std::string name = dir + "/" + tb_catalogue[table].signature + (side ? ".nbb" : ".nbw");
+      if (!WriteTbFileBytes(compressed ? name + ".emd" : name, compressed ? EncodeTbFile(bytes) : bytes))
+        return false;
+    }
+  return true;
 }

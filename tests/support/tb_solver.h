@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Values on the tablebase scale, for the side to move: win in n moves 32767 - n; mated
@@ -23,8 +24,23 @@ struct SolvedEnding {
 // king, solved once per process.
 const SolvedEnding& SolveKingManKing(int man);
 
+// The positions (solver keys, the other side to move) after each legal move of `side`
+// in position `key`; taking the man and promoting are left out.
+std::vector<int> ListSolverSuccessors(int man, int side, int key);
+
 // The longest win (in moves) of the side to move in `side`.
 int FindLongestWin(const SolvedEnding& ending, int side);
 
 // A table value as the stored byte of a byte table (127: no value).
 int8_t EncodeTbValueByte(int32_t value);
+
+// The stored bytes of one side (0 White to move, 1 Black) of a solved table "kXk"
+// (catalogue entries 1-5): each legal position's value at the index the table's index
+// function gives it, 127 elsewhere. Empty when two positions of different values share
+// an index.
+std::vector<uint8_t> BuildSolvedTbSide(int table, int side);
+
+// Writes both sides of the solved tables 1-5 (kpk, knk, kbk, krk, kqk) into `dir`, raw
+// ("kqk.nbw") or compressed ("kqk.nbw.emd"); `sides` 1 White to move only, 2 Black to
+// move only, 3 both. False when a file cannot be written.
+bool WriteSolvedTbFiles(const std::string& dir, bool compressed, int sides = 3);

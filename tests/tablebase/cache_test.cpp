@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr int kKqk = 5;        // 25629 entries for side 0: three full blocks and 1053 bytes
-constexpr int kKrnknn = 151;   // 16-bit entries, 2723107830 for side 0, one part
+constexpr int kKqk = 5;       // 25629 entries for side 0: three full blocks and 1053 bytes
+constexpr int kKrnknn = 151;  // 16-bit entries, 2723107830 for side 0, one part
 constexpr int kKppkp = 36;
-constexpr int kKrrbkp = 364;   // split, byte entries; the last part of side 0 holds 17570368
+constexpr int kKrrbkp = 364;  // split, byte entries; the last part of side 0 holds 17570368
 constexpr uint64_t kKqkEntries = 25629;
 
 class TbCacheTest : public ::testing::Test {

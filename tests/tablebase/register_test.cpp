@@ -34,13 +34,16 @@ class TbRegisterTest : public ::testing::Test {
   void WriteRawSide(const std::string& dir, const char* name, int table, int side) {
     ASSERT_TRUE(WriteSparseTbFile(dir + "/" + name, tb_catalogue[table].stored_entries[side], {}));
   }
-  void WriteEmpty(const std::string& dir, const std::string& name) { ASSERT_TRUE(WriteTbFileBytes(dir + "/" + name, {})); }
+  void WriteEmpty(const std::string& dir, const std::string& name) {
+    ASSERT_TRUE(WriteTbFileBytes(dir + "/" + name, {}));
+  }
   const char* PathOf(int table, int side, int part = 0) { return tb_catalogue[table].part_path[side][part]; }
   std::string root_;
 };
 
 TEST_F(TbRegisterTest, NameFormsAreTriedInOrder) {
-  const std::vector<uint8_t> kqkr_black = EncodeTbFile(std::vector<uint8_t>(tb_catalogue[kKqkr].stored_entries[1], 0));
+  const std::vector<uint8_t> kqkr_black =
+      EncodeTbFile(std::vector<uint8_t>(tb_catalogue[kKqkr].stored_entries[1], 0));
   const char* forms[] = {"kqkr.nbb", "kqkr.nbb.emd", "kqkr_nbb.emd", "kqkr_nbb_emd", "kqkrnbb.emd"};
   for (int first = 0; first < 5; first++) {
     const std::string dir = Dir("forms" + std::to_string(first));
@@ -97,7 +100,9 @@ TEST_F(TbRegisterTest, DirectoriesAreSearchedInListOrder) {
 
 TEST_F(TbRegisterTest, PartsStopAtTheFirstMissingOneInEachDirectory) {
   const std::string a = Dir("a"), b = Dir("b");
-  auto part = [](int i) { return std::string("krbknp.") + static_cast<char>(i < 10 ? '0' + i : 'a' + i - 10) + ".nbw"; };
+  auto part = [](int i) {
+    return std::string("krbknp.") + static_cast<char>(i < 10 ? '0' + i : 'a' + i - 10) + ".nbw";
+  };
   WriteEmpty(a, part(0));
   WriteEmpty(a, part(1));
   WriteEmpty(a, part(3));  // never reached from a: part 2 is missing there
