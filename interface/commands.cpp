@@ -17,6 +17,7 @@
 #include "interface/cmd_players.h"
 #include "interface/cmd_protocol.h"
 #include "interface/cmd_settings.h"
+#include "interface/cmd_tables.h"
 #include "interface/editor.h"
 #include "interface/cmd_tables.h"
 #include "interface/input.h"
@@ -75,7 +76,7 @@ constexpr CommandRow kCommandTable[] = {
     {"book", M::kExact, B::kRuns, RunBookCommandLine},
     {"create", M::kSecondWordCreate, B::kRefused, RunBookCommandLine},
     {"channel", M::kPrefix, B::kRuns, RunChannelCommand},
-    {"cache", M::kPrefix, B::kRuns, nullptr},
+    {"cache", M::kPrefix, B::kRuns, RunCacheCommand},
     {"clock", M::kPrefix, B::kRuns, RunClockCommand},
     {"computer", M::kPrefix, B::kRuns, RunComputerCommand},
     {"display", M::kPrefix, B::kRuns, RunDisplayCommand},
@@ -86,7 +87,7 @@ constexpr CommandRow kCommandTable[] = {
     {"echo", M::kPrefix, B::kRuns, RunIgnoredCommand},
     {"title", M::kPrefix, B::kRuns, RunIgnoredCommand},
     {"edit", M::kPrefixNotEd, B::kRefused, RunEditCommand},
-    {"egtb", M::kPrefix, B::kRuns, nullptr},
+    {"egtb", M::kPrefix, B::kRefused, RunEgtbCommand},
     {"end", M::kPrefix, B::kRuns, RunEndCommand},
     {"quit", M::kPrefix, B::kRuns, RunEndCommand},
     {"eot", M::kPrefix, B::kRuns, RunEotCommand},
@@ -124,10 +125,10 @@ constexpr CommandRow kCommandTable[] = {
     {"operator", M::kPrefix, B::kRuns, RunOperatorCommand},
     {"otime", M::kPrefix, B::kRuns, RunOtimeCommand},
     {"output", M::kPrefix, B::kRuns, RunOutputCommand},
-    {"logpath", M::kPrefix, B::kRuns, nullptr},
-    {"perspath", M::kPrefix, B::kRuns, nullptr},
-    {"bookpath", M::kPrefix, B::kRuns, nullptr},
-    {"tbpath", M::kPrefix, B::kRuns, nullptr},
+    {"logpath", M::kPrefix, B::kRuns, RunPathCommand},
+    {"perspath", M::kPrefix, B::kRuns, RunPathCommand},
+    {"bookpath", M::kPrefix, B::kRuns, RunPathCommand},
+    {"tbpath", M::kPrefix, B::kRefused, RunPathCommand},
     {"perf", M::kPrefix, B::kRefused, RunPerfCommand},
     {"perft", M::kPrefix, B::kRefused, RunPerftCommand},
     {"personality", M::kPrefix, B::kRuns, RunPersonalityCommand},

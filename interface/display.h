@@ -26,5 +26,9 @@ const char* SetNormalTextColour();
 // position is unchanged afterwards. The text lives until the next call.
 const char* FormatVariationText(SearchContext* ctx, int side, VariationLine line);
 
-// The best tablebase line from the game position; prints nothing until tablebases exist.
+// Prints the best line the endgame tables give from the game position with `side` to
+// move (up to 1023 plies, ending at a mate or a repetition), "!" after a unique best
+// move, cut into pieces of about 72 characters. Prints nothing without table access,
+// with a castling right, or when the position or every move has no table value. The
+// position is unchanged afterwards.
 void PrintTablebaseLine(SearchContext* ctx, int side);

@@ -65,6 +65,10 @@ TEST(CommandTable, BusyEngineRefusesOrAbortsByRow) {
     EXPECT_EQ(RunLine("hash 16"), kCommandRefused);
     EXPECT_EQ(RunLine("perft 3"), kCommandRefused);
     EXPECT_EQ(RunLine("time 100"), kCommandRefused);
+    // Table registration and the tablebase line need an idle engine; the cache does not.
+    EXPECT_EQ(RunLine("egtb"), kCommandRefused);
+    EXPECT_EQ(RunLine("tbpath ."), kCommandRefused);
+    EXPECT_EQ(RunLine("cache 64K"), kCommandDone);
     EXPECT_EQ(RunLine("new"), kAbortSearch);
     EXPECT_EQ(RunLine("force"), kAbortSearch);
   }
