@@ -106,17 +106,18 @@ void SizeTablesForControl(SearchContext* ctx) {
   if (hash > adaptive_hash_max) hash = adaptive_hash_max;
   if (hash < adaptive_hash_min) hash = adaptive_hash_min;
   char line[64];
-  std::snprintf(line, sizeof line, "hash=%d", static_cast<int>(hash));
+  std::snprintf(line, sizeof line, "hash=%lld", static_cast<long long>(hash));
   RunCommandLine(ctx, line);
   // Equal bounds leave no range to scale by: the pawn table takes its lower bound.
-  double pawn_hash = adaptive_pawn_hash_min;
+  double pawn_hash = static_cast<double>(adaptive_pawn_hash_min);
   if (adaptive_hash_max > adaptive_hash_min) {
-    pawn_hash += (static_cast<double>(tt_bucket_count) * 48 - adaptive_hash_min) /
-                 (adaptive_hash_max - adaptive_hash_min) * (adaptive_pawn_hash_max - adaptive_pawn_hash_min);
+    pawn_hash += (static_cast<double>(tt_bucket_count) * 48 - static_cast<double>(adaptive_hash_min)) /
+                 static_cast<double>(adaptive_hash_max - adaptive_hash_min) *
+                 static_cast<double>(adaptive_pawn_hash_max - adaptive_pawn_hash_min);
   }
-  if (!(pawn_hash >= adaptive_pawn_hash_min)) pawn_hash = adaptive_pawn_hash_min;
-  if (pawn_hash > INT_MAX) pawn_hash = INT_MAX;
-  std::snprintf(line, sizeof line, "hashp=%d", static_cast<int>(pawn_hash));
+  if (!(pawn_hash >= static_cast<double>(adaptive_pawn_hash_min))) pawn_hash = static_cast<double>(adaptive_pawn_hash_min);
+  if (pawn_hash > 0x1p62) pawn_hash = 0x1p62;
+  std::snprintf(line, sizeof line, "hashp=%lld", static_cast<long long>(pawn_hash));
   RunCommandLine(ctx, line);
 }
 

@@ -1,11 +1,13 @@
 #include "interface/cmd_tables.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
 
+#include "book/poslearn.h"
 #include "core/board.h"
 #include "core/printer.h"
 #include "core/words.h"
@@ -14,6 +16,7 @@
 #include "interface/game.h"
 #include "interface/input.h"
 #include "interface/startup.h"
+#include "search/hash.h"
 #include "tablebase/cache.h"
 #include "tablebase/decode.h"
 #include "tablebase/probe.h"
@@ -23,56 +26,103 @@ int tb_cache_bytes = 1048576;
 void* tb_cache_buffer = nullptr;
 int tablebases_initialised = 0;
 int adaptive_nps = 0;
-int adaptive_hash_min = 0;
-int adaptive_hash_max = 0;
-int adaptive_pawn_hash_min = 0;
-int adaptive_pawn_hash_max = 0;
+int64_t adaptive_hash_min = 0;
+int64_t adaptive_hash_max = 0;
+int64_t adaptive_pawn_hash_min = 0;
+int64_t adaptive_pawn_hash_max = 0;
+
+int64_t ParseTableSize(const char* word) {
+  int64_t size = std::strtoll(word, nullptr, 10);
+  // Sizes beyond the range saturate: they fail as any size too large to allocate.
+  const int64_t limit = size < 0 ? INT64_MIN : INT64_MAX;
+  if (std::strpbrk(word, "Kk") && __builtin_mul_overflow(size, 1024, &size)) size = limit;
+  if (std::strpbrk(word, "Mm") && __builtin_mul_overflow(size, 1048576, &size)) size = limit;
+  return size;
+}
+
+int CountTableBits(int64_t bytes, int entry_bytes) {
+  const int64_t wanted = bytes / entry_bytes;
+  int bits = 0;
+  while (bits < 62 && (int64_t{2} << bits) <= wanted) bits++;
+  return bits;
+}
 
 namespace {
 
-// Writes the last `count` lines of the log file to `out`.
-void WriteLogTail(FILE* log, long count, FILE* out) {
-  std::deque<std::string> kept;
-  std::string line;
-  while (ReadFileLine(log, &line)) {
-    kept.push_back(line);
-    if (static_cast<long>(kept.size()) > count) kept.pop_front();
-  }
-  for (const std::string& text : kept) std::fprintf(out, "%s\n", text.c_str());
+constexpr int kTransEntryBytes = sizeof(TranspositionBucket);
+constexpr int kPawnEntryBytes = sizeof(PawnCacheEntry);
+
+void ReportHashSize() {
+  PrintForClass(kShowGeneral, "hash table memory = %s bytes.\n",
+                FormatMemorySize(static_cast<uint64_t>(tt_bucket_count) * kTransEntryBytes, 1));
 }
 
-void ShowLogTail(const char* count_word, const char* output_name) {
-  char* end = nullptr;
-  const long count = std::strtol(count_word, &end, 10);
-  if (end == count_word) {
-    PrintDirect("usage:  log on|off|n [filename]\n");
-    return;
-  }
-  if (log_stream == nullptr) {
-    PrintDirect("no log file is open.\n");
-    return;
-  }
-  if (output_name[0] != '\0' && RefuseWritingEngineFile(output_name)) return;
-  std::fflush(log_stream);
-  const std::string name = NumberedFileName("log", log_number);
-  FILE* log = std::fopen(name.c_str(), "rb");
-  if (log == nullptr) {
-    std::printf("unable to read %s.\n", name.c_str());
-    std::fflush(stdout);
-    return;
-  }
-  FILE* out = output_name[0] != '\0' ? std::fopen(output_name, "wb") : stdout;
-  if (out == nullptr) {
-    std::printf("unable to open %s for write.\n", output_name);
-    std::fflush(stdout);
-    std::fclose(log);
-    return;
-  }
-  WriteLogTail(log, count, out);
-  std::fclose(log);
-  if (out != stdout && std::fclose(out) != 0) std::printf("ERROR.  Writing %s failed.\n", output_name);
-  std::fflush(stdout);
+void ReportPawnHashSize() {
+  PrintForClass(kShowGeneral, "pawn hash table memory = %s bytes.\n",
+                FormatMemorySize(static_cast<uint64_t>(pawn_tt_entry_count) * kPawnEntryBytes, 1));
 }
+
+}  // namespace
+
+int RunHashCommand(SearchContext*) {
+  if (command_word_count < 2) {
+    ReportHashSize();
+    return kCommandDone;
+  }
+  const int64_t size = ParseTableSize(CommandWord(1));
+  if (size < 48 * 1024) {
+    PrintDirect("ERROR.  Minimum hash table size is 48K bytes.\n");
+    return kCommandDone;
+  }
+  if (!AllocateTransTable(CountTableBits(size, kTransEntryBytes)))
+    PrintDirect("malloc() failed, not enough memory.\n");
+  // A new table starts empty, as after a wipe: its memory holds nothing of ours.
+  WipeHashTables();
+  SeedHashFromPositionFile();
+  ReportHashSize();
+  return kCommandDone;
+}
+
+int RunHashpCommand(SearchContext*) {
+  if (command_word_count < 2) {
+    ReportPawnHashSize();
+    return kCommandDone;
+  }
+  const int64_t size = ParseTableSize(CommandWord(1));
+  if (size < 16 * 1024) {
+    PrintDirect("ERROR.  Minimum pawn hash table size is 16K bytes.\n");
+    return kCommandDone;
+  }
+  // The new entries are zero-filled: cleared as a wipe clears them.
+  if (!AllocatePawnTable(CountTableBits(size, kPawnEntryBytes))) PrintDirect("malloc() failed, not enough memory.\n");
+  ReportPawnHashSize();
+  return kCommandDone;
+}
+
+int RunAdaptiveCommand(SearchContext*) {
+  if (command_word_count != 6) {
+    PrintDirect("usage:  adaptive NPS min max\n");
+    return kCommandDone;
+  }
+  const char* speed = CommandWord(1);
+  double nps = std::atof(speed);
+  if (std::strpbrk(speed, "Kk")) nps *= 1000;
+  if (std::strpbrk(speed, "Mm")) nps *= 1000000;
+  adaptive_nps = !(nps > 0) ? 0 : nps >= INT_MAX ? INT_MAX : static_cast<int>(nps);
+  int64_t* const bounds[] = {&adaptive_hash_min, &adaptive_hash_max, &adaptive_pawn_hash_min, &adaptive_pawn_hash_max};
+  for (int i = 0; i < 4; i++) {
+    const int64_t size = ParseTableSize(CommandWord(2 + i));
+    *bounds[i] = size > 0 ? size : 0;
+  }
+  PrintForClass(kShowGeneral, "adaptive estimated NPS =  %s\n", FormatMemorySize(static_cast<uint64_t>(adaptive_nps), 0));
+  PrintForClass(kShowGeneral, "adaptive minimum hsize =  %s\n", FormatMemorySize(adaptive_hash_min, 1));
+  PrintForClass(kShowGeneral, "adaptive maximum hsize =  %s\n", FormatMemorySize(adaptive_hash_max, 1));
+  PrintForClass(kShowGeneral, "adaptive minimum psize =  %s\n", FormatMemorySize(adaptive_pawn_hash_min, 1));
+  PrintForClass(kShowGeneral, "adaptive maximum psize =  %s\n", FormatMemorySize(adaptive_pawn_hash_max, 1));
+  return kCommandDone;
+}
+
+namespace {
 
 constexpr int kDefaultTbCacheBytes = 1048576;
 
@@ -108,28 +158,6 @@ void OpenTablebaseAccess(int failure_class) {
 }
 
 }  // namespace
-
-int RunLogCommand(SearchContext*) {
-  // File names may hold '/'.
-  const int count = SplitIntoWords(input_line, command_words, " \t=");
-  if (count < 2) {
-    PrintDirect("usage:  log on|off|n [filename]\n");
-  } else if (IsCommandWord(1, "on")) {
-    ResumeLogFile();
-  } else if (IsCommandWord(1, "off")) {
-    if (!StopLogFile()) PrintDirect("no log file is open.\n");
-  } else {
-    ShowLogTail(CommandWord(1), CommandWord(2));
-  }
-  return kCommandDone;
-}
-
-int64_t ParseTableSize(const char* word) {
-  int64_t size = std::strtoll(word, nullptr, 10);
-  if (std::strpbrk(word, "Kk")) size *= 1024;
-  if (std::strpbrk(word, "Mm")) size *= 1048576;
-  return size;
-}
 
 int RunCacheCommand(SearchContext*) {
   const int64_t size = ParseTableSize(CommandWord(1));
@@ -192,4 +220,67 @@ int RunPathCommand(SearchContext*) {
   }
   if (settings[chosen] == tbpath) OpenTablebaseAccess(kShowAlways);
   return 1;
+}
+
+namespace {
+
+// Writes the last `count` lines of the log file to `out`.
+void WriteLogTail(FILE* log, long count, FILE* out) {
+  std::deque<std::string> kept;
+  std::string line;
+  while (ReadFileLine(log, &line)) {
+    kept.push_back(line);
+    if (static_cast<long>(kept.size()) > count) kept.pop_front();
+  }
+  for (const std::string& text : kept) std::fprintf(out, "%s\n", text.c_str());
+}
+
+void ShowLogTail(const char* count_word, const char* output_name) {
+  char* end = nullptr;
+  const long count = std::strtol(count_word, &end, 10);
+  if (end == count_word) {
+    PrintDirect("usage:  log on|off|n [filename]\n");
+    return;
+  }
+  if (log_stream == nullptr) {
+    PrintDirect("no log file is open.\n");
+    return;
+  }
+  if (output_name[0] != '\0' && RefuseWritingEngineFile(output_name)) return;
+  std::fflush(log_stream);
+  const std::string name = NumberedFileName("log", log_number);
+  FILE* log = std::fopen(name.c_str(), "rb");
+  if (log == nullptr) {
+    std::printf("unable to read %s.\n", name.c_str());
+    std::fflush(stdout);
+    return;
+  }
+  FILE* out = output_name[0] != '\0' ? std::fopen(output_name, "wb") : stdout;
+  if (out == nullptr) {
+    std::printf("unable to open %s for write.\n", output_name);
+    std::fflush(stdout);
+    std::fclose(log);
+    return;
+  }
+  WriteLogTail(log, count, out);
+  std::fclose(log);
+  if (out != stdout && std::fclose(out) != 0) std::printf("ERROR.  Writing %s failed.\n", output_name);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int RunLogCommand(SearchContext*) {
+  // File names may hold '/'.
+  const int count = SplitIntoWords(input_line, command_words, " \t=");
+  if (count < 2) {
+    PrintDirect("usage:  log on|off|n [filename]\n");
+  } else if (IsCommandWord(1, "on")) {
+    ResumeLogFile();
+  } else if (IsCommandWord(1, "off")) {
+    if (!StopLogFile()) PrintDirect("no log file is open.\n");
+  } else {
+    ShowLogTail(CommandWord(1), CommandWord(2));
+  }
+  return kCommandDone;
 }

@@ -8,6 +8,7 @@
 #include "interface/cmd_tables.h"
 #include "interface/commands.h"
 #include "interface/input.h"
+#include "search/hash.h"
 #include "search/timecontrol.h"
 #include "support/test_support.h"
 
@@ -80,7 +81,11 @@ TEST_F(ClockFixture, AdaptiveSizingTakesTheTargetInWholeSeconds) {
   std::string out = RunLine("level 40 5 0");
   // 40 moves in 5 minutes: 7.5 seconds a move.
   EXPECT_EQ(move_time_target, 7) << out;
+  EXPECT_EQ(tt_bucket_count, 16384) << out;
+  EXPECT_EQ(pawn_tt_entry_count, 8192) << out;
   adaptive_hash_min = adaptive_hash_max = adaptive_pawn_hash_min = adaptive_pawn_hash_max = 0;
+  RunLine("hash 3M");
+  RunLine("hashp 768K");
 }
 
 }  // namespace
