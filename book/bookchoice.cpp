@@ -227,29 +227,18 @@ void OrderBookCandidates(std::vector<BookCandidate>* candidates) {
   }
 }
 
-const char* MarkColumn(int status) {
-  if (status & kMarkBlunder) return "??";
-  if (status & kMarkMistake) return "? ";
-  if (status & kMarkEqual) return "= ";
-  if (status & kMarkGood) return "! ";
-  if (status & kMarkBrilliant) return "!!";
-  return "  ";
-}
-
-// The mark after a picked move: "??", "?", "=", "!", "!!" or nothing.
-const char* PickedMark(int status) {
-  if (status & kMarkBlunder) return "??";
-  if (status & kMarkMistake) return "?";
-  if (status & kMarkEqual) return "=";
-  if (status & kMarkGood) return "!";
-  if (status & kMarkBrilliant) return "!!";
+// The mark of the lowest status mark bit: "??", "?", "=", "!", "!!", or nothing.
+const char* MarkText(int status) {
+  static constexpr const char* kMarks[] = {"??", "?", "=", "!", "!!"};
+  for (int bit = 0; bit < 5; bit++)
+    if (status & (1 << bit)) return kMarks[bit];
   return "";
 }
 
 std::string FormatTableLead(SearchContext* ctx, const BookCandidate& c, int wtm, int total_played) {
   char text[64];
-  std::snprintf(text, sizeof text, "%6s%s   %6d  %3d", FormatMoveText(ctx, c.move, 1, wtm),
-                MarkColumn(c.status), c.played, Percentage(c.played, total_played));
+  std::snprintf(text, sizeof text, "%6s%-2s   %6d  %3d", FormatMoveText(ctx, c.move, 1, wtm),
+                MarkText(c.status), c.played, Percentage(c.played, total_played));
   return std::string(text) + FormatScoreColumn(c.eval_score, wtm);
 }
 
@@ -431,7 +420,7 @@ int PickRandomCandidate(SearchContext* ctx, const std::vector<BookCandidate>& ca
     }
   }
   std::string text = FormatMoveText(ctx, c.move, 1, wtm);
-  text += PickedMark(c.status & book_mark_accept & 0x1F);
+  text += MarkText(c.status & book_mark_accept & 0x1F);
   if (reply) {
     ApplyMove(ctx, 1, c.move, wtm);
     text += std::string(" ") + FormatMoveText(ctx, reply, 2, !wtm);
