@@ -77,6 +77,7 @@ TEST(TablebaseLine, RefusedPositionsPrintNoLine) {
 
 TEST(TablebaseSearch, MatesScoreAsWithoutTablesAndEndAtTheTables) {
   const char* positions[] = {
+      "k7/8/1K6/8/8/8/8/2Q5 w - - 0 1",  // queen, mate in 1
       "8/8/8/8/3Q4/k7/8/1K6 w - - 0 1",  // queen, mate in 2
       "8/8/8/8/8/8/5Q2/K1k5 w - - 0 1",  // queen, mate in 3
       "8/8/8/8/2R5/k7/8/1K6 w - - 0 1",  // rook, mate in 2
@@ -90,7 +91,7 @@ TEST(TablebaseSearch, MatesScoreAsWithoutTablesAndEndAtTheTables) {
     const std::string with = LastIteration(tables.Run(input).out);
     const std::string without = LastIteration(RunEngine("egtb\n" + input + "quit\n", "", {}, none).out);
     std::smatch a, b;
-    const std::regex score("^(-?Mat\\d+)");
+    const std::regex score("^(-?Mat(e|\\d+))");
     ASSERT_TRUE(std::regex_search(with, a, score)) << fen << "\n" << with;
     ASSERT_TRUE(std::regex_search(without, b, score)) << fen << "\n" << without;
     EXPECT_EQ(a[1], b[1]) << fen;
