@@ -22,13 +22,8 @@ FILE* position_lrn_text_file = nullptr;
 
 namespace {
 
-uint32_t ReadU32(const unsigned char* p) {
-  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-void WriteU32(unsigned char* p, uint32_t value) {
-  for (int i = 0; i < 4; i++) p[i] = static_cast<unsigned char>(value >> (8 * i));
-}
+uint32_t ReadU32(const unsigned char* p) { return static_cast<uint32_t>(ReadLittleEndian(p, 4)); }
+void WriteU32(unsigned char* p, uint32_t value) { WriteLittleEndian(p, value, 4); }
 
 long FileSize(FILE* file) {
   if (std::fseek(file, 0, SEEK_END) != 0) return -1;

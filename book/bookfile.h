@@ -59,6 +59,16 @@ extern FILE* book_lrn_text_file;      // book.lrn, appended to
 extern FILE* position_bin_file;       // position.bin
 extern FILE* position_lrn_text_file;  // position.lrn, appended to
 
+// Little-endian fields of the book and learning files, `width` bytes.
+inline uint64_t ReadLittleEndian(const unsigned char* bytes, int width) {
+  uint64_t value = 0;
+  for (int i = width - 1; i >= 0; i--) value = value << 8 | bytes[i];
+  return value;
+}
+inline void WriteLittleEndian(unsigned char* bytes, uint64_t value, int width) {
+  for (int i = 0; i < width; i++) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
 // The key of a move by side `wtm` from the position keyed `parent_key` to the one keyed
 // `child_key`: the parent's top 16 bits, so all moves of a position share one slot.
 inline uint64_t FormBookKey(uint64_t parent_key, uint64_t child_key, int wtm);

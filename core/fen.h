@@ -1,10 +1,14 @@
 // Reading a FEN record (placement, side to move, castling, en-passant target) into the
-// game position. Malformed fields are reported and a default is taken; an overfull
-// rank abandons the call; a position that cannot have arisen is replaced by the
-// start position.
+// game position, and writing the game position as those fields. Malformed fields are
+// reported and a default is taken; an overfull rank abandons the call; a position that
+// cannot have arisen is replaced by the start position.
 #pragma once
 
+#include <string>
+
 #include "core/board.h"
+
+struct SearchContext;
 
 // Placement letters: index j < 16 stands for the piece code j - 7; 16..23 the digits 1
 // to 8; 24 the slash. "*" is a filler that names no piece.
@@ -37,3 +41,10 @@ enum class FenRefusal {
 // the call abandoned (an overfull rank leaves everything as it was).
 bool ParseFenPosition(PlyState* state, int nwords, char** words, int keep_game_state,
                       FenRefusal refusal = FenRefusal::kStartPosition);
+
+// The position at ply 0 as FEN fields: board, the game's side to move (wtm), castling
+// rights (a "-" stands for none when an en-passant square follows, so the text reads
+// back) and the en-passant square when set. No move counters. "savepos" and position
+// learning write it.
+std::string FormatPositionText(const SearchContext* ctx);
+

@@ -13,6 +13,23 @@ extern int moves_since_book;  // engine moves since the last book move
 extern int predicted;         // opponent moves predicted in this game
 extern PackedMove ponder_move;           // the move expected from the opponent; 0 none
 extern PackedMove recent_opponent_move;  // the opponent's last move
+extern int engine_side;  // the side the engine played last: 1 White, 0 Black; the main loop sets it
+
+// The current game's tags, each a NUL-terminated text cut to its field.
+struct PgnTagSet {
+  char pgn_tag_event[32];
+  char pgn_tag_site[32];
+  char pgn_tag_date[32];
+  char pgn_tag_round[32];
+  char white_player_name[64];
+  char black_player_name[64];
+  char pgn_tag_result[32];
+  char pgn_tag_white_elo[32];
+  char pgn_tag_black_elo[32];
+};
+
+extern PgnTagSet pgn_tags;  // the current game's tags; the PGN readers, "pgn", "name", "go", game ends
+                            // and the learning import change them
 
 // The engine's searches of the game, kept by the main loop.
 extern int previous_search_score;  // score of the engine's last search

@@ -16,5 +16,11 @@ int ics_channel = 0;
 char ics_channel_title[32] = "";
 int opponent_is_computer = 0;
 int tournament_mode = 0;
+int own_rating = 2500;
+int opponent_rating = 2300;
+
+int learning_flags = 7;
+int position_learn_trigger = 33;
+int position_learn_cutoff = -200;
 
 int solution_hold_limit = 99;

@@ -25,6 +25,13 @@ extern int ics_channel;    // server channel for the summaries; 0 none ("channel
 extern char ics_channel_title[32];  // title of that channel, '*' left out ("channel")
 extern int opponent_is_computer;    // 1 against a computer ("computer", "name"); new games clear it
 extern int tournament_mode;         // 1 in tournament mode: time and book rules for tournaments ("mode")
+extern int own_rating;       // the engine's rating ("rating"; 2500 when both are given as 0)
+extern int opponent_rating;  // the opponent's rating ("rating"; 2300 when both are given as 0)
+
+// Learning.
+extern int learning_flags;          // 1 book, 2 position, 4 result learning; "learn", "store", new games, start-up
+extern int position_learn_trigger;  // score drop in centipawns that triggers a lesson; "learn"
+extern int position_learn_cutoff;   // score below which lessons are stored; "learn"
 
 // Test suites.
 extern int solution_hold_limit;  // iterations a solution must stay best to end a test (default 99; "test")

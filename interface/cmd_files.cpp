@@ -59,44 +59,6 @@ void PrintRate(const char* label, int64_t count, double seconds) {
 
 }  // namespace
 
-std::string FormatPositionText(const SearchContext* ctx) {
-  std::string text;
-  const int8_t* board = ctx->current_board.board;
-  for (int rank = 7; rank >= 0; rank--) {
-    int empty = 0;
-    for (int file = 0; file < 8; file++) {
-      int code = board[SquareAt(rank, file)];
-      if (code == 0) {
-        empty++;
-        continue;
-      }
-      if (empty) text += static_cast<char>('0' + empty);
-      empty = 0;
-      text += kPieceLetters[code > 0 ? code * 2 : -code * 2 + 1];
-    }
-    if (empty) text += static_cast<char>('0' + empty);
-    if (rank > 0) text += '/';
-  }
-  text += wtm ? " w " : " b ";
-  const PlyState& state = ctx->ply_state[0];
-  size_t before = text.size();
-  if (HasCastlingRights(state.white_castling)) {
-    if (state.white_castling & 1) text += 'K';
-    if (state.white_castling & 2) text += 'Q';
-  }
-  if (HasCastlingRights(state.black_castling)) {
-    if (state.black_castling & 1) text += 'k';
-    if (state.black_castling & 2) text += 'q';
-  }
-  if (state.ep_square != 0) {
-    if (text.size() == before) text += '-';
-    text += ' ';
-    text += static_cast<char>('a' + FileOf(state.ep_square));
-    text += static_cast<char>('1' + RankOf(state.ep_square));
-  }
-  return text;
-}
-
 int RunHelpCommand(SearchContext*) {
   FILE* file = std::fopen("tavrok.hlp", "rb");
   if (file == nullptr) {

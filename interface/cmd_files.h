@@ -4,14 +4,8 @@
 // timing ("perf").
 #pragma once
 
-#include <string>
-
 #include "core/context.h"
-
-// The position at ply 0 as FEN fields: board, side to move, castling rights (a "-"
-// stands for none when an en-passant square follows, so the text reads back) and
-// the en-passant square when set. No move counters.
-std::string FormatPositionText(const SearchContext* ctx);
+#include "core/fen.h"  // FormatPositionText, the text "savepos" writes
 
 int RunHelpCommand(SearchContext* ctx);
 int RunInputCommand(SearchContext* ctx);

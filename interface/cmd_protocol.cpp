@@ -30,8 +30,6 @@
 int protover_2 = 0;
 int pending_ping = 0;
 int ping_pending = 0;
-int own_rating = 2500;
-int opponent_rating = 2300;
 
 namespace {
 

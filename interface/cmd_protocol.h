@@ -10,8 +10,6 @@
 extern int protover_2;    // 1 once the feature list has been sent ("protover", or the main loop's first turn)
 extern int pending_ping;  // number of the last "ping" still to be answered after the engine's move
 extern int ping_pending;  // 1 while a "ping" waits for its "pong" (so that "ping 0" is answered too)
-extern int own_rating;       // the engine's rating ("rating"; 2500 when both are given as 0)
-extern int opponent_rating;  // the opponent's rating ("rating"; 2300 when both are given as 0)
 
 // Reports in one line, on standard output, why a command left its work undone: under
 // xboard as "Error (<reason>): <subject>", which front ends show, else the plain

@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "book/bookfile.h"
 #include "book/poslearn.h"
 #include "core/board.h"
 #include "core/diagram.h"
 #include "core/printer.h"
 #include "core/version.h"
 #include "interface/cmd_eval.h"
+#include "interface/cmd_protocol.h"
 #include "interface/cmd_tables.h"
 #include "interface/display.h"
 #include "interface/input.h"
@@ -23,9 +25,6 @@
 int console_colours_enabled = 1;
 char alarm_character = 7;
 uint8_t speech_enabled = 0;
-int learning_flags = 7;
-int position_learn_trigger = 33;
-int position_learn_cutoff = -200;
 
 namespace {
 
@@ -292,7 +291,7 @@ int RunLearnCommand(SearchContext*) {
   return 1;
 }
 
-int RunStoreCommand(SearchContext*) {
+int RunStoreCommand(SearchContext* ctx) {
   if (command_word_count < 2) {
     PrintDirect("usage:  store <value>\n");
     return 1;
@@ -301,6 +300,12 @@ int RunStoreCommand(SearchContext*) {
   double pawns = 0;
   if (!ReadNumberInRange(command_words[1], -32, 32, &pawns)) {
     PrintForClass(kShowAlways, "ERROR.  -32 <= score <= 32 is an acceptable value\n");
+    return 1;
+  }
+  // They are opened at start-up only while position learning is on.
+  if (position_bin_file == nullptr || position_lrn_text_file == nullptr) {
+    PrintRefusal("position learning files not open", "store",
+                 "position.bin and position.lrn are not open: nothing is stored.\n");
     return 1;
   }
   int value = static_cast<int>(pawns * 100);
@@ -313,7 +318,7 @@ int RunStoreCommand(SearchContext*) {
   saved_line.pathl = 0;
   moves_since_book = 0;
   int previous = value + 100 > 0 ? value + 100 : 0;
-  StorePositionLesson(wtm, previous, value);
+  StorePositionLesson(ctx, wtm, previous, value);
   saved_line.found_depth = kept_depth;
   saved_line.pathl = kept_length;
   moves_since_book = kept_moves_since_book;

@@ -13,9 +13,6 @@
 extern int console_colours_enabled;  // 1: moves and claims are highlighted on a terminal; "ansi"
 extern char alarm_character;         // 7 (bell) or 0, sounded before some moves and claims; "alarm"
 extern uint8_t speech_enabled;       // 1: moves are spoken; "speech"
-extern int learning_flags;           // 1 book, 2 position, 4 result learning; "learn", "store", new games
-extern int position_learn_trigger;   // score drop in centipawns that triggers a lesson; "learn"
-extern int position_learn_cutoff;    // score below which lessons are stored; "learn"
 
 int RunDisplayCommand(SearchContext* ctx);
 int RunOutputCommand(SearchContext* ctx);

@@ -10,6 +10,7 @@
 
 #include "book/bookchoice.h"
 #include "book/learn.h"
+#include "book/poslearn.h"
 #include "core/board.h"
 #include "core/draw.h"
 #include "core/file_identity.h"
@@ -33,7 +34,6 @@
 #include "search/timecontrol.h"
 
 int new_game_pending = 0;
-FILE* game_record_file = nullptr;
 int8_t resign_threshold = 9;
 int8_t resign_count = 5;
 int8_t draw_count = 5;
@@ -42,35 +42,6 @@ int8_t resign_counter = 0;
 int8_t draw_counter = 0;
 int draw_offer_pending = 0;
 int accept_draw_offers = 0;
-
-namespace {
-constexpr int kSlotBytes = 10;
-}  // namespace
-
-void WriteRecordSlot(int slot, const char* text) {
-  if (game_record_file == nullptr || slot < 0) return;
-  char record[kSlotBytes + 1];
-  std::snprintf(record, sizeof record, "%9.9s\n", text);
-  std::fseek(game_record_file, static_cast<long>(slot) * kSlotBytes, SEEK_SET);
-  std::fwrite(record, 1, kSlotBytes, game_record_file);
-  std::fflush(game_record_file);
-}
-
-bool ReadRecordSlot(int slot, char* word, int size) {
-  word[0] = '\0';
-  if (game_record_file == nullptr || slot < 0) return false;
-  char record[kSlotBytes + 1] = {};
-  if (std::fseek(game_record_file, static_cast<long>(slot) * kSlotBytes, SEEK_SET) != 0) return false;
-  size_t got = std::fread(record, 1, kSlotBytes, game_record_file);
-  if (got == 0) return false;
-  record[got] = '\0';
-  char* start = record + std::strspn(record, " ");
-  size_t length = std::strcspn(start, " \n");
-  if (length > static_cast<size_t>(size - 1)) length = size - 1;
-  std::memcpy(word, start, length);
-  word[length] = '\0';
-  return length > 0;
-}
 
 void RecordAndApplyMove(SearchContext* ctx, PackedMove move) {
   WriteRecordSlot(CurrentRecordSlot(), FormatMoveText(ctx, move, 0, wtm));
@@ -249,7 +220,7 @@ void ReplayGameRecord() {
   wtm = 1;
   SetUpStartPosition(&ctx->ply_state[0]);
   for (int i = 0; i < slots; i++) {
-    char word[kSlotBytes + 1];
+    char word[kRecordSlotBytes + 1];
     ReadRecordSlot(i, word, sizeof word);
     if (std::strcmp(word, "pass") != 0) {
       PackedMove move = ParseSanMove(ctx, word, 0, wtm, 1, 0);
@@ -304,6 +275,7 @@ void BeginNextGame(int flag) {
   SetPgnResult("*");  // the result of the game that ended is not the new game's
   SetUpStartPosition(&search_context->ply_state[0]);
   WipeHashTables();
+  SeedHashFromPositionFile();
   SelectStarterBook(books_bin_file);
   wtm = 1;
   game_move_number = 1;

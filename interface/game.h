@@ -10,10 +10,10 @@
 #include <string>
 
 #include "core/context.h"
-#include "core/game_state.h"  // the game state below the command level
+#include "core/game_record.h"  // the record's file and slots, which learning reads too
+#include "core/game_state.h"   // the game state below the command level
 
 extern int new_game_pending;  // 1 when a new game was asked for during a search
-extern FILE* game_record_file;  // the open game record, or null; start-up and new games replace it
 
 inline constexpr int kReplaySlotLimit = 500;  // ReplayGameRecord replays at most this many half-moves
 inline constexpr int kLastLogNumber = 300;    // the highest number of a log and game-record pair
@@ -71,15 +71,6 @@ bool StopLogFile();
 // game record, a book or learning file), whatever the spelling: a command that writes
 // a file the user names must not write onto it.
 bool RefuseWritingEngineFile(const char* path);
-
-// Slot of the half-move the side to move plays at the current move number.
-inline int CurrentRecordSlot() { return 2 * game_move_number - wtm - 1; }
-
-// Writes `text` ("%9s\n") into slot `slot` of the game record (nothing without one).
-void WriteRecordSlot(int slot, const char* text);
-// Reads the word of slot `slot` into `word` (at most size - 1 characters); false when
-// there is no record or the slot cannot be read.
-bool ReadRecordSlot(int slot, char* word, int size);
 
 // Records the move of the side to move in its slot and makes it at the root.
 void RecordAndApplyMove(SearchContext* ctx, PackedMove move);

@@ -38,7 +38,6 @@ int game_has_moves = 0;
 int opponent_turn_start = 0;
 int opponent_move_time = 0;
 int last_move_score = 0;
-int engine_side = 0;
 char bk_reply_text[16] = "";
 
 namespace {
@@ -311,7 +310,7 @@ void PlayEngineMove(SearchContext* ctx, int pondering, int score, PackedMove pon
     PrintForClass(kShowMoveTimes, "              time used: %s\n", FormatClockColumn(used));
     ChargeClockTime(used, 0);
     WriteRecordSlot(CurrentRecordSlot(), text);
-    StorePositionLesson(wtm, last_move_score, score);
+    StorePositionLesson(ctx, wtm, last_move_score, score);
     last_move_score = score;
     ApplyRootMove(ctx, move, wtm);
     game_has_moves = 1;

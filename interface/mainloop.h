@@ -13,7 +13,6 @@ extern int game_has_moves;             // 1 once a move was made at the root in 
 extern int opponent_turn_start;        // wall clock (1/100 s) when the opponent's turn began
 extern int opponent_move_time;         // wall clock when the opponent's line was read
 extern int last_move_score;            // score of the engine's last move, engine's view
-extern int engine_side;                // the side the engine played last: 1 White, 0 Black
 extern char bk_reply_text[16];         // text of the expected reply after a book move ("bk")
 
 // Runs turns for ever.

@@ -15,16 +15,6 @@
 #include "interface/game.h"
 #include "interface/input.h"
 
-namespace {
-PgnTagSet DefaultTags() {
-  PgnTagSet tags = {"?", "?", "????.??.??", "?", "unknown", "", "*", "", ""};
-  std::snprintf(tags.black_player_name, sizeof tags.black_player_name, "Tavrok %s", kVersionString);
-  return tags;
-}
-}  // namespace
-
-PgnTagSet pgn_tags = DefaultTags();
-
 std::string pgn_line_buffer;
 size_t pgn_line_offset = 0;
 int pgn_line_number = 0;

@@ -9,22 +9,8 @@
 #include <string>
 
 #include "core/context.h"
+#include "core/game_state.h"  // PgnTagSet and pgn_tags, which learning reads too
 #include "core/types.h"
-
-// The current game's tags, each a NUL-terminated text cut to its field.
-struct PgnTagSet {
-  char pgn_tag_event[32];
-  char pgn_tag_site[32];
-  char pgn_tag_date[32];
-  char pgn_tag_round[32];
-  char white_player_name[64];
-  char black_player_name[64];
-  char pgn_tag_result[32];
-  char pgn_tag_white_elo[32];
-  char pgn_tag_black_elo[32];
-};
-
-extern PgnTagSet pgn_tags;  // the current game's tags; readers, "pgn", "name", "go" and game ends change them
 
 // Token reader state, kept between calls for one file at a time.
 extern std::string pgn_line_buffer;  // the current line, of any length (its unread rest from pgn_line_offset)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "book/poslearn.h"
 #include "core/attacks.h"
 #include "core/bits.h"
 #include "core/board.h"
@@ -71,10 +72,7 @@ void OpenLearningFiles() {
   if (position_bin_file == nullptr) {
     position_bin_file = std::fopen(bin.c_str(), "wb+");
     if (position_bin_file != nullptr) {
-      // An empty header: no entries (0) and no last position (-1), little-endian.
-      const unsigned char header[8] = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
-      std::fwrite(header, 1, sizeof header, position_bin_file);
-      std::fflush(position_bin_file);
+      WriteEmptyLessonHeader(position_bin_file);
     } else {
       PrintForClass(kShowGeneral, "unable to open position learning file [%s/position.bin].\n", bookpath);
       PrintForClass(kShowGeneral, "learning disabled.\n");
@@ -82,6 +80,8 @@ void OpenLearningFiles() {
       return;
     }
   }
+  LearnedPositionHeader header;
+  if (!ReadLessonHeader(&header)) return;  // reported: position learning is off
   std::string text = InDirectory(bookpath, "position.lrn");
   bool existed = FileExists(text);
   position_lrn_text_file = std::fopen(text.c_str(), "ab");

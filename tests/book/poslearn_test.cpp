@@ -1,0 +1,148 @@
+// Position learning on scratch files: the ring's header and wrap, headers that do not
+// fit the file, and seeding the transposition table.
+#include "book/poslearn.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "book/bookfile.h"
+#include "core/clock.h"
+#include "core/context.h"
+#include "core/game_state.h"
+#include "core/printer.h"
+#include "core/settings.h"
+#include "search/hash.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+std::string FileBytes(FILE* file) {
+  std::string bytes;
+  std::fseek(file, 0, SEEK_END);
+  bytes.resize(std::ftell(file));
+  std::fseek(file, 0, SEEK_SET);
+  EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
+  return bytes;
+}
+
+// A scratch position.bin with this header and `entries` entries of zeros.
+FILE* MakeLessonFile(int32_t count, int32_t newest, long entries) {
+  FILE* file = std::tmpfile();
+  std::vector<unsigned char> bytes(kLessonHeaderBytes + kLessonEntryBytes * entries);
+  WriteLittleEndian(bytes.data(), static_cast<uint32_t>(count), 4);
+  WriteLittleEndian(bytes.data() + 4, static_cast<uint32_t>(newest), 4);
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fflush(file);
+  return file;
+}
+
+struct PositionLearning : EngineFixture {
+  ScopedValue<FILE*> keep_bin{position_bin_file};
+  ScopedValue<int> flags{learning_flags, 7};
+  ScopedValue<int> quiet{display_class_mask, 0};
+  ~PositionLearning() override {
+    if (position_bin_file) std::fclose(position_bin_file);
+  }
+};
+
+TEST_F(PositionLearning, TheFullRingKeepsItsCountAndWrapsToSlotZero) {
+  position_bin_file = MakeLessonFile(kLessonRingSize - 1, kLessonRingSize - 2, kLessonRingSize - 1);
+  const LearnedPositionEntry first{0x1111, 0x2222}, second{0x3333, 0x4444};
+  LearnedPositionHeader header;
+
+  ASSERT_TRUE(StoreLessonEntry(first));
+  ASSERT_TRUE(ReadLessonHeader(&header));
+  EXPECT_EQ(header.lesson_count, 65536);
+  EXPECT_EQ(header.newest_slot, 65535);
+  std::string bytes = FileBytes(position_bin_file);
+  ASSERT_EQ(bytes.size(), 8u + 16 * 65536);
+  EXPECT_EQ(ReadLittleEndian(reinterpret_cast<const unsigned char*>(&bytes[8 + 16 * 65535]), 8), 0x1111u);
+
+  ASSERT_TRUE(StoreLessonEntry(second));
+  ASSERT_TRUE(ReadLessonHeader(&header));
+  EXPECT_EQ(header.lesson_count, 65536);
+  EXPECT_EQ(header.newest_slot, 0);
+  bytes = FileBytes(position_bin_file);
+  EXPECT_EQ(bytes.size(), 8u + 16 * 65536);
+  EXPECT_EQ(ReadLittleEndian(reinterpret_cast<const unsigned char*>(&bytes[8]), 8), 0x3333u);
+  EXPECT_EQ(ReadLittleEndian(reinterpret_cast<const unsigned char*>(&bytes[16]), 8), 0x4444u);
+}
+
+TEST_F(PositionLearning, AHeaderThatDoesNotFitTheFileTurnsLearningOffAndLeavesTheFile) {
+  const struct {
+    int32_t count, newest;
+    long entries;
+    bool sound;
+  } cases[] = {
+      {0, -1, 0, true},           {1, 0, 1, true},          {3, 7, 3, true},  {65536, 65535, 65536, true},
+      {2, 1, 1, false},           {-1, 0, 0, false},        {65537, 0, 65537, false},
+      {0, -2, 0, false},          {0, 65536, 0, false},     {1, 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    learning_flags = 7;
+    position_bin_file = MakeLessonFile(c.count, c.newest, c.entries);
+    const std::string before = FileBytes(position_bin_file);
+    LearnedPositionHeader header;
+    EXPECT_EQ(ReadLessonHeader(&header), c.sound) << c.count << " " << c.newest << " " << c.entries;
+    if (c.sound) {
+      EXPECT_EQ(header.lesson_count, c.count);
+      EXPECT_EQ(FileBytes(position_bin_file), before);
+      std::fclose(position_bin_file);
+      position_bin_file = nullptr;
+      continue;
+    }
+    EXPECT_EQ(position_bin_file, nullptr) << c.count;
+    EXPECT_EQ(learning_flags, 5) << c.count;
+    EXPECT_FALSE(StoreLessonEntry({1, 2}));
+  }
+}
+
+TEST_F(PositionLearning, SeedingPutsEachLessonInItsBucketsFirstEntry) {
+  ASSERT_NE(tt_table, nullptr);
+  WipeHashTables();
+  const uint64_t keys[] = {0x0123456789abcdefull, ~0x0123456789abcdefull, 0xfedcba9800000010ull};
+  position_bin_file = MakeLessonFile(0, -1, 0);
+  for (int i = 0; i < 3; i++)
+    ASSERT_TRUE(StoreLessonEntry(FormLessonEntry(keys[i], -30 * i, 0x1234 + i, 55 * 60)));
+  ScopedValue target(move_time_target, 100);
+  ScopedValue out_of_book(moves_since_book, 9);
+  SeedHashFromPositionFile();
+  for (int i = 0; i < 3; i++) {
+    const TranspositionEntry& entry = tt_table[static_cast<uint32_t>(keys[i]) & tt_index_mask].entry[0];
+    EXPECT_EQ(EntryValue(entry.score_word), -30 * i);
+    EXPECT_EQ(EntryDepth(entry.score_word), 3300);
+    EXPECT_EQ(EntryMove(entry.move_word), 0x1234u + i);
+    EXPECT_EQ(EntryBound(entry.move_word), kBoundExact);
+    EXPECT_EQ(EntryAge(entry.move_word), 0);
+    EXPECT_EQ(entry.lock_lo ^ entry.score_word, static_cast<uint32_t>(keys[i]));
+    EXPECT_EQ(entry.lock_hi ^ entry.move_word, static_cast<uint32_t>(keys[i] >> 32));
+  }
+
+  // Short games, from the tenth move out of book, with learning off, or without a
+  // table (a failed allocation): nothing is seeded, and nothing breaks.
+  WipeHashTables();
+  const TranspositionEntry& first = tt_table[static_cast<uint32_t>(keys[0]) & tt_index_mask].entry[0];
+  {
+    ScopedValue fast(move_time_target, 99);
+    SeedHashFromPositionFile();
+  }
+  {
+    ScopedValue late(moves_since_book, 10);
+    SeedHashFromPositionFile();
+  }
+  {
+    ScopedValue off(learning_flags, 5);
+    SeedHashFromPositionFile();
+  }
+  EXPECT_EQ(first.lock_lo ^ first.score_word, 0u);
+  {
+    ScopedValue no_table(tt_table, static_cast<TranspositionBucket*>(nullptr));
+    SeedHashFromPositionFile();
+  }
+  WipeHashTables();
+}
+
+}  // namespace

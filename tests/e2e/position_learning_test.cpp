@@ -1,0 +1,102 @@
+// Position learning through the real binary: the lesson "store" writes, byte for byte,
+// a damaged position.bin, and a lesson that changes the engine's move.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "core/context.h"
+#include "core/version.h"
+#include "search/hash.h"
+#include "support/test_positions.h"
+#include "support/test_support.h"
+
+namespace {
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+std::string Hex(const std::string& bytes) {
+  std::string text;
+  char digits[4];
+  for (unsigned char b : bytes) {
+    std::snprintf(digits, sizeof digits, "%02x ", b);
+    text += digits;
+  }
+  if (!text.empty()) text.pop_back();
+  return text;
+}
+
+std::string TodayTag() {
+  std::time_t now = std::time(nullptr);
+  std::tm today{};
+  localtime_r(&now, &today);
+  char tag[64];
+  std::snprintf(tag, sizeof tag, "[Date \"%4d.%02d.%02d\"]", today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
+  return tag;
+}
+
+// The readable record of one lesson with the default player names.
+std::string LessonText(const std::string& position, const std::string& numbers) {
+  return std::string("[White \"unknown\"]\n[Black \"Tavrok ") + kVersionString + "\"]\n" + TodayTag() +
+         "\nsetboard " + position + "\n{" + numbers + "}\n";
+}
+
+uint64_t Word64(const std::string& bytes, size_t offset) {
+  uint64_t value = 0;
+  for (int i = 7; i >= 0; i--) value = value << 8 | static_cast<unsigned char>(bytes[offset + i]);
+  return value;
+}
+
+constexpr const char* kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq";
+constexpr const char* kAfterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq";
+
+}  // namespace
+
+TEST(PositionLearningRun, StoreWritesTheLessonOfTheGamePosition) {
+  EngineRun run = RunEngine(std::string("store 5\nsetboard ") + kAfterE4 + "\nstore 1\n");
+  EXPECT_TRUE(Contains(run.out, "learning position, wtm=1  value=500\n")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "learning position, wtm=0  value=100\n")) << run.out;
+  const std::string bin = ReadFileText(run.dir + "/position.bin");
+  ASSERT_EQ(bin.size(), 8u + 2 * 16) << Hex(bin);
+  EXPECT_EQ(Hex(bin.substr(0, 8)), "02 00 00 00 01 00 00 00");
+  EXPECT_EQ(Hex(bin.substr(8, 16)), "f4 01 c9 19 00 00 00 18 9e ca 45 ee 4c 9e d1 a2");
+  // With Black to move the key is the complement of the position's key.
+  SetTestPosition(kAfterE4);
+  EXPECT_EQ(Word64(bin, 8 + 16 + 8), ~search_context->current_board.hash_key);
+  EXPECT_EQ(Word64(bin, 8 + 16), uint64_t{PackMoveWord(0, kBoundExact, 0, 0)} << 32 | PackScoreWord(3300, 100));
+  EXPECT_EQ(ReadFileText(run.dir + "/position.lrn"),
+            "position\n" + LessonText(kStart, "500 0 3300") + LessonText(kAfterE4, "100 0 3300"));
+}
+
+TEST(PositionLearningRun, StoreAfterASearchHasNoMove) {
+  // The kept line of the search is no part of a stored lesson.
+  EngineRun run = RunEngine("sd 2\ngo\nstore 3\n");
+  const std::string bin = ReadFileText(run.dir + "/position.bin");
+  ASSERT_GE(bin.size(), 24u) << run.out;
+  const uint32_t newest = static_cast<unsigned char>(bin[4]) | static_cast<unsigned char>(bin[5]) << 8;
+  EXPECT_EQ(Word64(bin, 8 + 16 * newest) >> 32, uint64_t{3} << 27) << Hex(bin);
+}
+
+TEST(PositionLearningRun, ADamagedPositionFileIsReportedAndLeftAsItIs) {
+  const std::string dir = MakeTempDir();
+  const std::string damaged("\x70\x11\x01\x00\x00\x00\x00\x00", 8);  // 70000 lessons in an empty ring
+  WriteFileText(dir + "/position.bin", damaged);
+  EngineRun run = RunEngine("store 5\n", "", {}, dir);
+  EXPECT_TRUE(Contains(run.out, "ERROR.  the header of position learning file [" + dir +
+                                    "/position.bin] does not fit the file:\n"))
+      << run.out;
+  EXPECT_TRUE(Contains(run.out, "position.bin and position.lrn are not open: nothing is stored.\n")) << run.out;
+  EXPECT_FALSE(Contains(run.out, "learning position")) << run.out;
+  EXPECT_EQ(ReadFileText(dir + "/position.bin"), damaged);
+}
+
+TEST(PositionLearningRun, ALessonChangesTheEnginesMove) {
+  // After 1. a3 Black is lost by 30 pawns: the engine playing White takes that line.
+  const char* after_a3 = "setboard rnbqkbnr/pppppppp/8/8/8/P7/1PPPPPPP/RNBQKBNR b KQkq\n";
+  EngineRun taught = RunEngine(std::string(after_a3) + "store -30\nnew\nst 1\ngo\n");
+  EXPECT_TRUE(Contains(taught.out, "White(1): a3")) << taught.out;
+  EngineRun untaught = RunEngine(std::string(after_a3) + "new\nst 1\ngo\n");
+  EXPECT_TRUE(Contains(untaught.out, "White(1): ")) << untaught.out;
+  EXPECT_FALSE(Contains(untaught.out, "White(1): a3")) << untaught.out;
+}
