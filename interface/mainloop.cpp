@@ -234,6 +234,83 @@ int FindDrawClaimsAfterMyMove(SearchContext* ctx, PackedMove move) {
   return claims;
 }
 
+// A forced mate found by the search, for either side, is announced before the move.
+void AnnounceMateDistance(int score) {
+  if (score > kMateThreshold && score < kMatesNowScore) {
+    int moves = (32768 - score) / 2;
+    PrintForClass(kShowGeneral, "\nmate in %d moves.\n\n", moves);
+    SendThinkingOutput(kThinkMate, wtm, 0, 0, moves, 0, 0, 0, "");
+  } else if (score < -kMateThreshold && score > kMatedScore) {
+    int moves = (score + 32768) / 2;
+    PrintForClass(kShowGeneral, "\nmated in %d moves.\n\n", moves);
+    SendThinkingOutput(kThinkMate, wtm, 0, 0, -moves, 0, 0, 0, "");
+  }
+}
+
+// The engine's move: printed with the draw it claims, the result when it mates, its time
+// charged, recorded and played; the move to ponder on is kept.
+void PrintAndPlayEngineMove(SearchContext* ctx, PackedMove move, int claims, int score) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%s", FormatMoveText(ctx, move, 0, wtm));
+  PrintEngineMove(text);
+  // The claim follows the move: a front end takes a result line before the move
+  // as the end of the game, and the move would be lost.
+  PrintDrawClaims(claims, true);
+  if (score == kMatesNowScore) {
+    PrintForClass(kShowAlways, "%s", wtm ? kResultWhiteMates : kResultBlackMates);
+    SetPgnResult(wtm ? "1-0" : "0-1");
+    game_is_over = 1;  // the mated side has no move to ponder on
+  }
+  int used = search_end_time - move_start_time;
+  PrintForClass(kShowMoveTimes, "              time used: %s\n", FormatClockColumn(used));
+  ChargeClockTime(used, 0);
+  WriteRecordSlot(CurrentRecordSlot(), text);
+  StorePositionLesson(ctx, wtm, last_move_score, score);
+  last_move_score = score;
+  ApplyRootMove(ctx, move, wtm);
+  game_has_moves = 1;
+  if (log_stream != nullptr && move_time_target > 300) PrintBoardDiagram(log_stream, ctx->current_board);
+  KeepPonderMove(ctx);
+}
+
+// After the engine's turn: the other side to move, the book tail, the position check,
+// the summary for the server, learning, the history aged, and the clock shown in a
+// tournament.
+void FinishEngineTurn(SearchContext* ctx, int score) {
+  wtm = !wtm;
+  if (last_move_from_book) {
+    moves_since_book = 0;
+    predicted++;
+    if (ponder_move)
+      std::snprintf(bk_reply_text, sizeof bk_reply_text, "%s", FormatMoveText(ctx, ponder_move, 0, wtm));
+  } else {
+    moves_since_book++;
+  }
+  if (wtm) game_move_number++;
+  CheckPositionConsistency(ctx, 0, 0, "Main(2)");
+  if (kibitz_level) {
+    if (best_move_depth)
+      SendThinkingOutput(kThinkSummary, engine_side, best_move_depth, last_clock_reading - search_start_time,
+                         score, ctx->nodes, cpu_usage_percent, ctx->tb_hits, book_candidates_text);
+    else
+      SendThinkingOutput(kThinkBook, engine_side, 0, 0, 0, 0, 0, 0, book_candidates_text);
+  }
+  if (moves_since_book) LearnBook(wtm, previous_search_score, saved_line.found_depth + 2, 0, 0);
+  if (score > 32568 || score < -32568) {
+    int value = engine_side ? 300 : -300;
+    LearnBook(wtm, score < 0 ? -value : value, 0, 1, 2);
+  }
+  for (int i = 0; i < 4096; i++) {
+    ctx->white_history[i] >>= 8;
+    ctx->black_history[i] >>= 8;
+  }
+  if (tournament_mode) {
+    std::snprintf(input_line, sizeof input_line, "clock");
+    ExecuteCommand(ctx);
+    PrintForClass(kShowGeneral, "if clocks are wrong, use 'clock' command to adjust them\n");
+  }
+}
+
 void PlayEngineMove(SearchContext* ctx, int pondering, int score, PackedMove pondered) {
   engine_side = wtm;
   // The ponder result answers the move it was searched on, even when "ponder" named
@@ -241,7 +318,8 @@ void PlayEngineMove(SearchContext* ctx, int pondering, int score, PackedMove pon
   bool ended_on_this_move =
       pondering == kPonderEnded && recent_opponent_move == ponder_move && recent_opponent_move == pondered;
   bool was_predicted = pondering == kPonderHitFinished || ended_on_this_move;
-  // A ponder search that took its move from the book is counted by the book tail below.
+  // A ponder search that took its move from the book is counted by the book tail
+  // (FinishEngineTurn).
   if (ended_on_this_move && !last_move_from_book) predicted++;
   ponder_move = 0;
   searching_own_move = 1;
@@ -278,15 +356,7 @@ void PlayEngineMove(SearchContext* ctx, int pondering, int score, PackedMove pon
     AnnounceGameEnd(score);
   } else {
     PackedMove move = saved_line.moves[1];
-    if (score > kMateThreshold && score < kMatesNowScore) {
-      int moves = (32768 - score) / 2;
-      PrintForClass(kShowGeneral, "\nmate in %d moves.\n\n", moves);
-      SendThinkingOutput(1, wtm, 0, 0, moves, 0, 0, 0, "");
-    } else if (score < -kMateThreshold && score > kMatedScore) {
-      int moves = (score + 32768) / 2;
-      PrintForClass(kShowGeneral, "\nmated in %d moves.\n\n", moves);
-      SendThinkingOutput(1, wtm, 0, 0, -moves, 0, 0, 0, "");
-    }
+    AnnounceMateDistance(score);
     int claims = FindDrawClaimsAfterMyMove(ctx, move);
     score = ScoreWithClaims(claims, score);
     DecideDrawOfferOrResign(ctx, score);
@@ -295,60 +365,10 @@ void PlayEngineMove(SearchContext* ctx, int pondering, int score, PackedMove pon
       saved_line.found_depth = 0;
       return;
     }
-    char text[32];
-    std::snprintf(text, sizeof text, "%s", FormatMoveText(ctx, move, 0, wtm));
-    PrintEngineMove(text);
-    // The claim follows the move: a front end takes a result line before the move
-    // as the end of the game, and the move would be lost.
-    PrintDrawClaims(claims, true);
-    if (score == kMatesNowScore) {
-      PrintForClass(kShowAlways, "%s", wtm ? kResultWhiteMates : kResultBlackMates);
-      SetPgnResult(wtm ? "1-0" : "0-1");
-      game_is_over = 1;  // the mated side has no move to ponder on
-    }
-    int used = search_end_time - move_start_time;
-    PrintForClass(kShowMoveTimes, "              time used: %s\n", FormatClockColumn(used));
-    ChargeClockTime(used, 0);
-    WriteRecordSlot(CurrentRecordSlot(), text);
-    StorePositionLesson(ctx, wtm, last_move_score, score);
-    last_move_score = score;
-    ApplyRootMove(ctx, move, wtm);
-    game_has_moves = 1;
-    if (log_stream != nullptr && move_time_target > 300) PrintBoardDiagram(log_stream, ctx->current_board);
-    KeepPonderMove(ctx);
+    PrintAndPlayEngineMove(ctx, move, claims, score);
   }
 
-  wtm = !wtm;
-  if (last_move_from_book) {
-    moves_since_book = 0;
-    predicted++;
-    if (ponder_move) std::snprintf(bk_reply_text, sizeof bk_reply_text, "%s", FormatMoveText(ctx, ponder_move, 0, wtm));
-  } else {
-    moves_since_book++;
-  }
-  if (wtm) game_move_number++;
-  CheckPositionConsistency(ctx, 0, 0, "Main(2)");
-  if (kibitz_level) {
-    if (best_move_depth)
-      SendThinkingOutput(2, engine_side, best_move_depth, last_clock_reading - search_start_time, score, ctx->nodes,
-                         cpu_usage_percent, ctx->tb_hits, book_candidates_text);
-    else
-      SendThinkingOutput(4, engine_side, 0, 0, 0, 0, 0, 0, book_candidates_text);
-  }
-  if (moves_since_book) LearnBook(wtm, previous_search_score, saved_line.found_depth + 2, 0, 0);
-  if (score > 32568 || score < -32568) {
-    int value = engine_side ? 300 : -300;
-    LearnBook(wtm, score < 0 ? -value : value, 0, 1, 2);
-  }
-  for (int i = 0; i < 4096; i++) {
-    ctx->white_history[i] >>= 8;
-    ctx->black_history[i] >>= 8;
-  }
-  if (tournament_mode) {
-    std::snprintf(input_line, sizeof input_line, "clock");
-    ExecuteCommand(ctx);
-    PrintForClass(kShowGeneral, "if clocks are wrong, use 'clock' command to adjust them\n");
-  }
+  FinishEngineTurn(ctx, score);
 }
 
 void RunTurn(SearchContext* ctx) {
