@@ -266,18 +266,21 @@ struct TerminalEngine {
     return true;
   }
   // The exit status once the engine has ended, -1 when it still runs after `seconds`.
+  // The wait runs by the clock: a terminal hung up by the exiting engine answers every
+  // poll at once, and the engine may take a while yet to become reapable.
   int WaitForExit(double seconds) {
-    for (int waited = 0; waited < seconds * 100; waited++) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
       int status = 0;
       if (waitpid(child, &status, WNOHANG) == child) {
         child = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
       }
+      if (std::chrono::steady_clock::now() > deadline) return -1;
       char buffer[4096];
       pollfd probe{master, POLLIN, 0};
-      if (poll(&probe, 1, 10) > 0 && read(master, buffer, sizeof buffer) > 0) continue;
+      if (poll(&probe, 1, 10) > 0 && read(master, buffer, sizeof buffer) <= 0) usleep(10000);
     }
-    return -1;
   }
 };
 
