@@ -24,6 +24,20 @@ int SplitIntoWords(const char* line, char* words[kMaxWords], const char* delimit
   return count;
 }
 
+size_t MeasureWord(const char* line, int index, const char* delimiters) {
+  const size_t end = std::strlen(line) < 511 ? std::strlen(line) : 511;  // the part SplitIntoWords reads
+  size_t at = 0;
+  for (int i = 0; at < end; i++) {
+    at += std::strspn(line + at, delimiters);
+    if (at >= end) break;
+    size_t length = std::strcspn(line + at, delimiters);
+    if (at + length > end) length = end - at;
+    if (i == index) return length;
+    at += length;
+  }
+  return 0;
+}
+
 int CountCharOccurrences(const char* text, char c) {
   int count = 0;
   for (; *text; text++)

@@ -2,12 +2,18 @@
 // command interpreter), and the word tests of the interpreter.
 #pragma once
 
+#include <cstddef>
+
 inline constexpr int kMaxWords = 256;
 inline constexpr int kWordSize = 128;  // a word holds at most 127 characters
 
 // Cuts `line` (at most 511 characters are used) into words at any run of the
 // `delimiters`, emptying all 256 buffers first; answers the number of words.
 int SplitIntoWords(const char* line, char* words[kMaxWords], const char* delimiters);
+
+// The full length of word `index` of `line` as SplitIntoWords splits it (which keeps at
+// most 127 characters of a word); 0 when the line has fewer words.
+size_t MeasureWord(const char* line, int index, const char* delimiters);
 
 int CountCharOccurrences(const char* text, char c);
 

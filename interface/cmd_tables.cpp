@@ -157,6 +157,12 @@ void OpenTablebaseAccess(int failure_class) {
   tablebases_initialised = 1;
 }
 
+// A path setting holds 127 characters; a longer path is not cut but refused.
+int ReportPathTooLong() {
+  PrintForClass(kShowAlways, "ERROR -- a path holds at most %d characters; this one is not used\n", kPathSize - 1);
+  return kCommandDone;
+}
+
 }  // namespace
 
 int RunCacheCommand(SearchContext*) {
@@ -206,6 +212,7 @@ int RunPathCommand(SearchContext*) {
     if (std::strstr(CommandWord(0), names[i])) chosen = i;
   if (chosen < 0) return 1;
   const char* path = CommandWord(1);
+  if (MeasureWord(input_line, 1, " \t=") >= kPathSize) return ReportPathTooLong();
   if (std::strchr(path, '(')) {
     const char* close = std::strchr(path, ')');
     if (!close) {
@@ -214,9 +221,9 @@ int RunPathCommand(SearchContext*) {
     }
     if (settings[chosen] == perspath) return 1;
     const std::string list(path + 1, close > path ? close : path + 1);
-    SetPathSetting(settings[chosen], list.c_str());
-  } else {
-    SetPathSetting(settings[chosen], path);
+    if (!SetPathSetting(settings[chosen], list.c_str())) return ReportPathTooLong();
+  } else if (!SetPathSetting(settings[chosen], path)) {
+    return ReportPathTooLong();
   }
   if (settings[chosen] == tbpath) OpenTablebaseAccess(kShowAlways);
   return 1;

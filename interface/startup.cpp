@@ -137,7 +137,11 @@ void RunRcFile() {
 
 }  // namespace
 
-void SetPathSetting(char* setting, const char* text) { std::snprintf(setting, kPathSize, "%s", text); }
+bool SetPathSetting(char* setting, const char* text) {
+  if (std::strlen(text) >= kPathSize) return false;
+  std::snprintf(setting, kPathSize, "%s", text);
+  return true;
+}
 
 void InitEngine(int continue_game) {
   BuildBitScanTables();
@@ -161,8 +165,12 @@ int Main(int argc, char** argv) {
                                                         {"TAVROK_LOG_PATH", logpath},
                                                         {"TAVROK_TB_PATH", tbpath},
                                                         {"TAVROK_RC_PATH", rc_directory}};
-  for (const auto& [name, setting] : directories)
-    if (const char* value = std::getenv(name)) SetPathSetting(setting, value);
+  for (const auto& [name, setting] : directories) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && !SetPathSetting(setting, value))
+      PrintForClass(kShowAlways, "ERROR -- %s holds more than %d characters; %s stays %s\n", name, kPathSize - 1,
+                    name, setting);
+  }
   if (std::getenv("TAVROK_XBOARD") != nullptr || (argc > 1 && std::strcmp(argv[1], "xboard") == 0))
     PrintForClass(kShowAlways, "feature done=0\n");
   AllocateSearchContext();

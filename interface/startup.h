@@ -24,5 +24,6 @@ int Main(int argc, char** argv);
 // mirrored square tables. `continue_game` is 1 when the command line held "c".
 void InitEngine(int continue_game);
 
-// Copies `text` into a path setting, keeping at most 127 characters.
-void SetPathSetting(char* setting, const char* text);
+// Copies `text` into a path setting; false, leaving the setting as it was, when the
+// text is longer than the 127 characters a setting holds.
+bool SetPathSetting(char* setting, const char* text);
