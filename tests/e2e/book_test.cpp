@@ -45,6 +45,7 @@ TEST(BookBuildRun, SharedCollectionsGiveTheRecordedBooks) {
       {"fixtures/kasparov-deep-blue-1997.pgn 40", 136548, "b48a42a043e42d1e"},
       {"fixtures/variations-nags-and-comments.pgn 40", 131388, "18bb21067572f3a2"},
   };
+  std::string first_book, first_out;
   for (const Case& c : cases) {
     const std::string dir = MakeTempDir();
     const std::string line = "book create " + DataFrom(dir) + "/pgn/" + c.arguments + "\n";
@@ -52,33 +53,28 @@ TEST(BookBuildRun, SharedCollectionsGiveTheRecordedBooks) {
     EXPECT_EQ(run.status, 0) << line << run.out;
     EXPECT_EQ(std::filesystem::file_size(dir + "/book.bin"), c.size) << line << run.out;
     EXPECT_EQ(Sha256Prefix(dir + "/book.bin"), c.sha256) << line;
+    if (first_book.empty()) {
+      first_book = ReadFileText(dir + "/book.bin");
+      first_out = run.out;
+    }
   }
-}
-
-TEST(BookBuildRun, ReportsTheCollectionAndRebuildsTheSameBytes) {
-  std::string books[2];
-  for (std::string& book : books) {
-    const std::string dir = MakeTempDir();
-    EngineRun run = RunEngine("book create " + DataFrom(dir) + "/pgn/twic0920.pgn 60\n", "", {}, dir);
-    EXPECT_TRUE(Contains(run.out,
-                         "\n\nparsed 126782 moves (2245 games).\n"
-                         "found 0 errors during parsing.\n"
-                         "discarded 55809 moves (maxply=60).\n"
-                         "discarded 0 moves (minplayed=0).\n"
-                         "discarded 0 moves (win/lose=0.0%).\n"
-                         "book contains 105946 unique positions.\n"
-                         "deepest book line was 60 plies.\n"
-                         "longest cluster of moves was 16.\n"
-                         "time used:  "))
-        << run.out;
-    EXPECT_TRUE(Contains(run.out,
-                         "parsing pgn move file (100k moves/dot)\n.S  <done>\n"
-                         "merging sorted files (1) (100k/dot)\n.\n\nparsed"))
-        << run.out;
-    book = ReadFileText(dir + "/book.bin");
-  }
-  EXPECT_EQ(books[0].size(), 2375360u);
-  EXPECT_TRUE(books[0] == books[1]) << "a rebuild gives the same bytes";
+  EXPECT_TRUE(Contains(first_out,
+                       "parsing pgn move file (100k moves/dot)\n.S  <done>\n"
+                       "merging sorted files (1) (100k/dot)\n.\n\n"
+                       "parsed 126782 moves (2245 games).\n"
+                       "found 0 errors during parsing.\n"
+                       "discarded 55809 moves (maxply=60).\n"
+                       "discarded 0 moves (minplayed=0).\n"
+                       "discarded 0 moves (win/lose=0.0%).\n"
+                       "book contains 105946 unique positions.\n"
+                       "deepest book line was 60 plies.\n"
+                       "longest cluster of moves was 16.\n"
+                       "time used:  "))
+      << first_out;
+  // A rebuild gives the same bytes.
+  const std::string dir = MakeTempDir();
+  RunEngine("book create " + DataFrom(dir) + "/pgn/twic0920.pgn 60\n", "", {}, dir);
+  EXPECT_TRUE(ReadFileText(dir + "/book.bin") == first_book);
 }
 
 TEST(BookBuildRun, WaitsForTheSearchToEnd) {
