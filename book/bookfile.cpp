@@ -1,5 +1,7 @@
 #include "book/bookfile.h"
 
+#include <fcntl.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -117,6 +119,17 @@ int FindBookRecord(const BookCluster& cluster, uint64_t key) {
   for (size_t i = 0; i < cluster.records.size(); i++)
     if (cluster.records[i].book_key == key) return static_cast<int>(i);
   return -1;
+}
+
+int FindMainBookMove(SearchContext* ctx, PackedMove move, int wtm, BookCluster* cluster) {
+  if (!ReadBookCluster(book_bin_file, BookSlotOfKey(ctx->current_board.hash_key), cluster)) return -1;
+  return FindBookRecord(*cluster, ComputeMoveBookKey(ctx, 0, move, wtm));
+}
+
+bool IsMainBookWritable() {
+  if (book_bin_file == nullptr) return false;
+  const int mode = fcntl(fileno(book_bin_file), F_GETFL);
+  return mode >= 0 && (mode & O_ACCMODE) != O_RDONLY;
 }
 
 int IsBookVersionCurrent(FILE* book) {

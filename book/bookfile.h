@@ -96,6 +96,14 @@ bool WriteBookCluster(FILE* book, const BookCluster& cluster);
 // Index of the first record with `key`, or -1.
 int FindBookRecord(const BookCluster& cluster, uint64_t key);
 
+// Reads the main-book cluster of the context's position (ply 0) into `cluster` and
+// answers the index of the first record of `move` by `wtm` there, or -1 (also
+// without a main book or a cluster).
+int FindMainBookMove(SearchContext* ctx, PackedMove move, int wtm, BookCluster* cluster);
+
+// True when the main book is open for reading and writing (learning writes into it).
+bool IsMainBookWritable();
+
 // 1 when the file is long enough to be a book and its trailer names version 17 or later.
 int IsBookVersionCurrent(FILE* book);
 

@@ -50,9 +50,7 @@ LearnedPositionEntry FormLessonEntry(uint64_t key, int value, PackedMove move, i
   return {move_word << 32 | score_word, key};
 }
 
-bool WriteEmptyLessonHeader(FILE* file) {
-  return WriteLessonHeader(file, {0, -1}) && std::fflush(file) == 0;
-}
+bool WriteEmptyLessonHeader(FILE* file) { return WriteLessonHeader(file, {0, -1}) && std::fflush(file) == 0; }
 
 bool ReadLessonHeader(LearnedPositionHeader* header) {
   if (position_bin_file == nullptr) return false;
@@ -65,8 +63,8 @@ bool ReadLessonHeader(LearnedPositionHeader* header) {
     header->lesson_count = static_cast<int32_t>(ReadLittleEndian(bytes, 4));
     header->newest_slot = static_cast<int32_t>(ReadLittleEndian(bytes + 4, 4));
     const long held = (size - kLessonHeaderBytes) / kLessonEntryBytes;
-    if (header->lesson_count >= 0 && header->lesson_count <= kLessonRingSize && header->lesson_count <= held &&
-        header->newest_slot >= -1 && header->newest_slot < kLessonRingSize)
+    if (header->lesson_count >= 0 && header->lesson_count <= kLessonRingSize &&
+        header->lesson_count <= held && header->newest_slot >= -1 && header->newest_slot < kLessonRingSize)
       return true;
   }
   RefuseLessonFile();
@@ -103,7 +101,8 @@ void StorePositionLesson(SearchContext* ctx, int wtm, int previous_value, int va
   // the lesson has none.
   const PackedMove move = saved_line.pathl >= 1 ? saved_line.moves[1] : 0;
   const int stored_depth = saved_line.found_depth * 60;
-  if (!StoreLessonEntry(FormLessonEntry(TableKey(ctx->current_board.hash_key, wtm), value, move, stored_depth)))
+  if (!StoreLessonEntry(
+          FormLessonEntry(TableKey(ctx->current_board.hash_key, wtm), value, move, stored_depth)))
     return;
   WriteLessonText(ctx, value, move, stored_depth);
 }

@@ -293,7 +293,7 @@ int RunReadCommand(SearchContext* ctx) {
   return kCommandDone;
 }
 
-int RunResultCommand(SearchContext* /*ctx*/) {
+int RunResultCommand(SearchContext* ctx) {
   static const struct {
     const char* text;
     int white_value;
@@ -301,7 +301,7 @@ int RunResultCommand(SearchContext* /*ctx*/) {
   for (const auto& r : results) {
     if (std::strcmp(CommandWord(1), r.text) == 0) {
       SetPgnResult(r.text);
-      LearnBook(wtm, r.white_value, 0, 1, 2);
+      LearnBook(ctx, wtm, r.white_value, 0, 1, kLearnFromResult);
     }
   }
   return kCommandDone;
@@ -428,10 +428,10 @@ int RunSearchCommand(SearchContext* ctx) {
 }
 
 // "end" and "quit": book learning at once when due, every file closed, status 0.
-int RunEndCommand(SearchContext*) {
+int RunEndCommand(SearchContext* ctx) {
   stop_search_now = 1;
   if (!engine_side) last_move_score = -last_move_score;
-  if (moves_since_book) LearnBook(wtm, last_move_score, 0, 0, 1);
+  if (moves_since_book) LearnBook(ctx, wtm, last_move_score, 0, 0, kLearnNow);
   FILE** files[] = {&book_bin_file,          &active_starter_book, &book_lrn_text_file, &position_bin_file,
                     &position_lrn_text_file, &game_record_file,    &log_stream};
   for (FILE** file : files) {

@@ -257,7 +257,7 @@ void BeginNextGame(int flag) {
     return;
   }
   if ((learning_flags & 1) && moves_since_book)
-    LearnBook(engine_side, engine_side ? last_move_score : -last_move_score, 0, 0, 1);
+    LearnBook(search_context, engine_side, engine_side ? last_move_score : -last_move_score, 0, 0, kLearnNow);
   if (ics_mode) std::printf("*whisper Hello from Tavrok v%s !\n", kVersionString);
   if (xboard_mode) {
     long cpus = sysconf(_SC_NPROCESSORS_ONLN);
@@ -336,7 +336,7 @@ void DecideDrawOfferOrResign(SearchContext* ctx, int score) {
     }
   }
   if (verdict == kResign) {
-    LearnBook(engine_side, engine_side ? -300 : 300, 0, 1, 2);
+    LearnBook(ctx, engine_side, engine_side ? -300 : 300, 0, 1, kLearnFromResult);
     if (xboard_mode) PrintForClass(kShowAlways, "tellics resign\n");
     if (alarm_character) PrintAlarm();
     if (speech_enabled) PlaySpeechForText("Resign");

@@ -295,10 +295,11 @@ void FinishEngineTurn(SearchContext* ctx, int score) {
     else
       SendThinkingOutput(kThinkBook, engine_side, 0, 0, 0, 0, 0, 0, book_candidates_text);
   }
-  if (moves_since_book) LearnBook(wtm, previous_search_score, saved_line.found_depth + 2, 0, 0);
+  if (moves_since_book)
+    LearnBook(ctx, wtm, previous_search_score, saved_line.found_depth + 2, 0, kLearnFromSearch);
   if (score > 32568 || score < -32568) {
     int value = engine_side ? 300 : -300;
-    LearnBook(wtm, score < 0 ? -value : value, 0, 1, 2);
+    LearnBook(ctx, wtm, score < 0 ? -value : value, 0, 1, kLearnFromResult);
   }
   for (int i = 0; i < 4096; i++) {
     ctx->white_history[i] >>= 8;

@@ -77,9 +77,9 @@ TEST_F(PositionLearning, AHeaderThatDoesNotFitTheFileTurnsLearningOffAndLeavesTh
     long entries;
     bool sound;
   } cases[] = {
-      {0, -1, 0, true},           {1, 0, 1, true},          {3, 7, 3, true},  {65536, 65535, 65536, true},
-      {2, 1, 1, false},           {-1, 0, 0, false},        {65537, 0, 65537, false},
-      {0, -2, 0, false},          {0, 65536, 0, false},     {1, 0, 0, false},
+      {0, -1, 0, true},     {1, 0, 1, true},   {3, 7, 3, true},          {65536, 65535, 65536, true},
+      {2, 1, 1, false},     {-1, 0, 0, false}, {65537, 0, 65537, false}, {0, -2, 0, false},
+      {0, 65536, 0, false}, {1, 0, 0, false},
   };
   for (const auto& c : cases) {
     learning_flags = 7;

@@ -14,7 +14,9 @@
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 std::string Hex(const std::string& bytes) {
   std::string text;
@@ -32,7 +34,8 @@ std::string TodayTag() {
   std::tm today{};
   localtime_r(&now, &today);
   char tag[64];
-  std::snprintf(tag, sizeof tag, "[Date \"%4d.%02d.%02d\"]", today.tm_year + 1900, today.tm_mon + 1, today.tm_mday);
+  std::snprintf(tag, sizeof tag, "[Date \"%4d.%02d.%02d\"]", today.tm_year + 1900, today.tm_mon + 1,
+                today.tm_mday);
   return tag;
 }
 
@@ -64,7 +67,8 @@ TEST(PositionLearningRun, StoreWritesTheLessonOfTheGamePosition) {
   // With Black to move the key is the complement of the position's key.
   SetTestPosition(kAfterE4);
   EXPECT_EQ(Word64(bin, 8 + 16 + 8), ~search_context->current_board.hash_key);
-  EXPECT_EQ(Word64(bin, 8 + 16), uint64_t{PackMoveWord(0, kBoundExact, 0, 0)} << 32 | PackScoreWord(3300, 100));
+  EXPECT_EQ(Word64(bin, 8 + 16),
+            uint64_t{PackMoveWord(0, kBoundExact, 0, 0)} << 32 | PackScoreWord(3300, 100));
   EXPECT_EQ(ReadFileText(run.dir + "/position.lrn"),
             "position\n" + LessonText(kStart, "500 0 3300") + LessonText(kAfterE4, "100 0 3300"));
 }
@@ -86,7 +90,8 @@ TEST(PositionLearningRun, ADamagedPositionFileIsReportedAndLeftAsItIs) {
   EXPECT_TRUE(Contains(run.out, "ERROR.  the header of position learning file [" + dir +
                                     "/position.bin] does not fit the file:\n"))
       << run.out;
-  EXPECT_TRUE(Contains(run.out, "position.bin and position.lrn are not open: nothing is stored.\n")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "position.bin and position.lrn are not open: nothing is stored.\n"))
+      << run.out;
   EXPECT_FALSE(Contains(run.out, "learning position")) << run.out;
   EXPECT_EQ(ReadFileText(dir + "/position.bin"), damaged);
 }
