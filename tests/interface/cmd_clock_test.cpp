@@ -10,17 +10,10 @@
 #include "interface/input.h"
 #include "search/hash.h"
 #include "search/timecontrol.h"
+#include "support/command_line.h"
 #include "support/test_support.h"
 
 namespace {
-
-// Runs one command line and answers what it printed.
-std::string RunLine(const std::string& line) {
-  std::snprintf(input_line, sizeof input_line, "%s", line.c_str());
-  testing::internal::CaptureStdout();
-  ExecuteCommand(search_context);
-  return testing::internal::GetCapturedStdout();
-}
 
 // The time-control settings, put back after each test.
 struct ClockFixture : testing::Test {
@@ -49,7 +42,7 @@ TEST_F(ClockFixture, LevelTakesTheFormsFrontEndsSend) {
       {"level 30 90 2.25", 0, 30, 540000, 225},
   };
   for (const Row& row : rows) {
-    RunLine(row.line);
+    OutputOf(row.line);
     EXPECT_EQ(time_control_kind, row.kind) << row.line;
     EXPECT_EQ(control_moves, row.moves) << row.line;
     EXPECT_EQ(secondary_moves, row.moves) << row.line;
@@ -66,7 +59,7 @@ TEST_F(ClockFixture, HugeTimesAreCappedAt100Hours) {
   const char* lines[] = {"level 40 99999999999 99999999999", "level 40 99999:99:99 0", "time 40 9e300",
                          "settc 40 99999999999999 99999999999999"};
   for (const char* line : lines) {
-    RunLine(line);
+    OutputOf(line);
     EXPECT_GT(engine_time_left, 30000000) << line;
     EXPECT_LE(engine_time_left, 36000000) << line;
     EXPECT_GE(time_increment, 0) << line;
@@ -78,14 +71,14 @@ TEST_F(ClockFixture, AdaptiveSizingTakesTheTargetInWholeSeconds) {
   adaptive_nps = 100000;
   adaptive_hash_min = adaptive_hash_max = 1 << 20;
   adaptive_pawn_hash_min = adaptive_pawn_hash_max = 1 << 18;
-  std::string out = RunLine("level 40 5 0");
+  std::string out = OutputOf("level 40 5 0");
   // 40 moves in 5 minutes: 7.5 seconds a move.
   EXPECT_EQ(move_time_target, 7) << out;
   EXPECT_EQ(tt_bucket_count, 16384) << out;
   EXPECT_EQ(pawn_tt_entry_count, 8192) << out;
   adaptive_hash_min = adaptive_hash_max = adaptive_pawn_hash_min = adaptive_pawn_hash_max = 0;
-  RunLine("hash 3M");
-  RunLine("hashp 768K");
+  OutputOf("hash 3M");
+  OutputOf("hashp 768K");
 }
 
 }  // namespace

@@ -9,16 +9,10 @@
 #include "interface/commands.h"
 #include "interface/input.h"
 #include "search/hash.h"
+#include "support/command_line.h"
 #include "support/engine_fixture.h"
 
 namespace {
-
-std::string RunLine(const std::string& line) {
-  std::snprintf(input_line, sizeof input_line, "%s", line.c_str());
-  testing::internal::CaptureStdout();
-  ExecuteCommand(search_context);
-  return testing::internal::GetCapturedStdout();
-}
 
 TEST(TableSizes, AreComputedInSixtyFourBits) {
   struct Row {
@@ -43,15 +37,15 @@ TEST(TableSizes, AreComputedInSixtyFourBits) {
 
 struct HashCommandTest : EngineFixture {
   ~HashCommandTest() override {
-    RunLine("hash 3M");
-    RunLine("hashp 768K");
+    OutputOf("hash 3M");
+    OutputOf("hashp 768K");
   }
 };
 
 TEST_F(HashCommandTest, ANewTableStartsWipedWhateverItsMemoryHeld) {
-  RunLine("hash 48K");
+  OutputOf("hash 48K");
   std::memset(static_cast<void*>(tt_table), 0xAB, sizeof(TranspositionBucket) * tt_bucket_count);
-  EXPECT_EQ(RunLine("hash 48K"), "hash table memory =   48K bytes.\n");
+  EXPECT_EQ(OutputOf("hash 48K"), "hash table memory =   48K bytes.\n");
   ASSERT_EQ(tt_bucket_count, 1024);
   for (int32_t i = 0; i < tt_bucket_count; i++)
     for (const TranspositionEntry& e : tt_table[i].entry) {
@@ -59,7 +53,7 @@ TEST_F(HashCommandTest, ANewTableStartsWipedWhateverItsMemoryHeld) {
       ASSERT_EQ(e.move_word, PackMoveWord(7, 0, 0, 0)) << i;
       ASSERT_EQ(e.lock_lo | e.lock_hi, 0u) << i;
     }
-  RunLine("hashp 16K");
+  OutputOf("hashp 16K");
   ASSERT_EQ(pawn_tt_entry_count, 512);
   for (int32_t i = 0; i < pawn_tt_entry_count; i++) ASSERT_EQ(pawn_tt_table[i].pawn_key, 0u) << i;
 }

@@ -10,15 +10,11 @@
 #include "interface/cmd_protocol.h"
 #include "interface/input.h"
 #include "search/status.h"
+#include "support/command_line.h"
 #include "support/scoped_value.h"
 #include "support/test_support.h"
 
 namespace {
-
-int RunLine(const std::string& line) {
-  std::snprintf(input_line, sizeof input_line, "%s", line.c_str());
-  return ExecuteCommand(search_context);
-}
 
 // The table word a line selects, or "" for none.
 std::string Selected(const std::string& line) {

@@ -16,25 +16,9 @@
 #include "search/iterate.h"
 #include "search/status.h"
 #include "search/timecontrol.h"
+#include "support/command_line.h"
 #include "support/scoped_value.h"
 #include "support/test_support.h"
-
-namespace {
-
-int RunLine(const std::string& line) {
-  std::snprintf(input_line, sizeof input_line, "%s", line.c_str());
-  return ExecuteCommand(search_context);
-}
-
-// Standard output of one line run through the interpreter.
-std::string OutputOf(const std::string& line, int* result = nullptr) {
-  testing::internal::CaptureStdout();
-  int r = RunLine(line);
-  if (result) *result = r;
-  return testing::internal::GetCapturedStdout();
-}
-
-}  // namespace
 
 TEST(ProtocolCommands, RatingSetsTheDrawScoreByTheRatingDifference) {
   EnsureEngineInitialised();
