@@ -150,6 +150,26 @@ TEST(PersonalityFiles, StayInsideThemselves) {
   EXPECT_EQ(SavedLine(saved, 1), "evaluation   1     100");
 }
 
+TEST(PersonalityFiles, ALineTooLongToLoadBackIsReportedWhenSaved) {
+  // The default line of slot 106 has 510 characters. Typed with the short command word,
+  // two values of three digits more still fit a line; saved, the line has 514.
+  EngineRun defaults = RunEngine("personality save plain\nquit\n");
+  std::string line = SavedLine(ReadFileText(defaults.dir + "/plain.vtx"), 106);
+  ASSERT_EQ(line.size(), 510u);
+  line.replace(0, std::string("evaluation").size(), "ev");
+  const size_t zero = line.find(" 0 2 ");
+  ASSERT_NE(zero, std::string::npos);
+  line.replace(zero, 5, " 100 102 ");
+  ASSERT_LE(line.size(), 511u);
+  EngineRun run = RunEngine(line + "\npersonality save wide\nquit\n");
+  EXPECT_EQ(SavedLine(ReadFileText(run.dir + "/wide.vtx"), 106).size(), 514u);
+  EXPECT_TRUE(Contains(run.out,
+                       "WARNING: the line of evaluation term 106 is longer than 511 characters and will not load back.\n"))
+      << run.out;
+  // With the default values every line fits.
+  EXPECT_FALSE(Contains(defaults.out, "WARNING")) << defaults.out;
+}
+
 TEST(PersonalityFiles, FailuresAreReported) {
   std::string dir = MakeTempDir();
   ASSERT_EQ(mkdir((dir + "/sub.vtx").c_str(), 0755), 0);
