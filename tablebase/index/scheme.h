@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "core/types.h"
 #include "tablebase/index/index.h"
@@ -41,22 +42,10 @@ constexpr uint64_t Choose(int n, int k) {
 // The digit of up to three men of one kind from their ranks: C(r1,1) + C(r2,2) + C(r3,3)
 // over the ranks in increasing order.
 [[gnu::always_inline]] inline uint64_t CombinationDigit(int (&r)[3], int n) {
-  if (n >= 2 && r[0] > r[1]) {
-    int t = r[0];
-    r[0] = r[1];
-    r[1] = t;
-  }
+  if (n >= 2 && r[0] > r[1]) std::swap(r[0], r[1]);
   if (n == 3) {
-    if (r[1] > r[2]) {
-      int t = r[1];
-      r[1] = r[2];
-      r[2] = t;
-    }
-    if (r[0] > r[1]) {
-      int t = r[0];
-      r[0] = r[1];
-      r[1] = t;
-    }
+    if (r[1] > r[2]) std::swap(r[1], r[2]);
+    if (r[0] > r[1]) std::swap(r[0], r[1]);
   }
   uint64_t d = static_cast<uint64_t>(r[0]);
   if (n >= 2) d += static_cast<uint64_t>(r[1]) * static_cast<uint64_t>(r[1] - 1) / 2;
@@ -122,8 +111,8 @@ constexpr uint64_t OtherRadix(const IndexShape& s, int kind, bool ep) {
   return size;
 }
 
-// The position in the normal frame: kings, each kind's squares, the en-passant square
-// (-1 for none).
+// The position in the normal frame: kings, each kind's squares, and the en-passant square
+// when one is looked at.
 struct FramedPosition {
   int s_king, o_king, ep;
   int mover[kTbKinds][3];
@@ -132,7 +121,7 @@ struct FramedPosition {
 
 [[gnu::always_inline]] inline int CountBelow(const int* squares, int n, int s) {
   int c = 0;
-#pragma GCC unroll 3
+#pragma GCC unroll 4
   for (int i = 0; i < 4; ++i) {
     if (i >= n) break;
     c += squares[i] < s;
