@@ -468,6 +468,64 @@ bool DecodeTbIndex(int entry, int side, uint64_t index, TbTestPosition* out) {
   return true;
 }
 
+uint64_t FindLegalTbPositionAtOrBelow(int entry, int side, uint64_t index, TbTestPosition* out, int* strays) {
+  const TbMaterial m = TbMaterialOf(entry);
+  const IndexShape shape = TbShapeOf(entry, side);
+  for (uint64_t i = index + 1; i-- > 0;) {
+    TbTestPosition p;
+    if (!DecodeTbIndex(entry, side, i, &p)) return kTbNoIndex;
+    if (!IsLegalTbPosition(m, side, p)) continue;
+    if (ComputeReferenceTbIndex(shape, p.first, p.second, p.ep, p.flip) == i) {
+      *out = p;
+      return i;
+    }
+    if (strays && CountTbEnPassantCapturers(m, side, p) != 2) ++*strays;
+  }
+  return kTbNoIndex;
+}
+
+std::string FormatTbFen(const TbMaterial& m, int side, const TbTestPosition& p) {
+  char board[64] = {};
+  const bool first_white = p.flip == 0;
+  for (int which = 0; which < 2; ++which) {
+    const TbPieceList& l = which == 0 ? p.first : p.second;
+    const int* counts = which == 0 ? m.first : m.second;
+    const bool white = (which == 0) == first_white;
+    board[l.king] = white ? 'K' : 'k';
+    for (int k = 0; k < 5; ++k) {
+      for (int i = 0; i < counts[k]; ++i) {
+        char letter = "PNBRQ"[k];
+        board[Slots(l, k)[i]] = white ? letter : static_cast<char>(letter - 'A' + 'a');
+      }
+    }
+  }
+  std::string fen;
+  for (int rank = 7; rank >= 0; --rank) {
+    int empty = 0;
+    for (int file = 0; file < 8; ++file) {
+      char c = board[rank * 8 + file];
+      if (!c) {
+        ++empty;
+        continue;
+      }
+      if (empty) fen += static_cast<char>('0' + empty);
+      empty = 0;
+      fen += c;
+    }
+    if (empty) fen += static_cast<char>('0' + empty);
+    if (rank) fen += '/';
+  }
+  const bool white_to_move = (side == 0) == first_white;
+  fen += white_to_move ? " w - " : " b - ";
+  if (p.ep == kTbNoEnPassant) {
+    fen += "-";
+  } else {
+    fen += static_cast<char>('a' + (p.ep & 7));
+    fen += static_cast<char>('1' + (p.ep >> 3));
+  }
+  return fen + " 0 1";
+}
+
 std::string FormatTbPosition(const TbMaterial& m, const TbTestPosition& p) {
   std::ostringstream out;
   auto name = [](int s) {

@@ -58,4 +58,15 @@ bool AreSameTbPosition(const TbMaterial& m, const TbTestPosition& a, const TbTes
 // the side's space.
 bool DecodeTbIndex(int entry, int side, uint64_t index, TbTestPosition* out);
 
+// Walks down from `index` to the first index whose decoded position is legal and numbered
+// by it; answers that index with the position in *out, or kTbNoIndex. Decoded legal
+// positions numbered otherwise (which only a position with two en-passant capturers may
+// be) that could not be told apart are counted in *strays when given.
+uint64_t FindLegalTbPositionAtOrBelow(int entry, int side, uint64_t index, TbTestPosition* out,
+                                      int* strays = nullptr);
+
+// The position as a FEN record for the side to move of table side `side`: the first
+// side is White unless the colour flip is 1.
+std::string FormatTbFen(const TbMaterial& m, int side, const TbTestPosition& p);
+
 std::string FormatTbPosition(const TbMaterial& m, const TbTestPosition& p);

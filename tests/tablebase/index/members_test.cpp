@@ -136,24 +136,13 @@ namespace {
 // The largest index of a legal position: the indices from the top of the space down,
 // each turned back into its position, up to the first that is legal and numbered so.
 uint64_t FindLargestLegalIndex(int entry, int side) {
-  const TbMaterial m = TbMaterialOf(entry);
-  const IndexShape shape = TbShapeOf(entry, side);
-  for (uint64_t index = ComputeTbIndexSpace(shape); index-- > 0;) {
-    TbTestPosition p;
-    if (!DecodeTbIndex(entry, side, index, &p)) {
-      ADD_FAILURE() << tb_catalogue[entry].signature << " side " << side << ": index " << index
-                    << " not decoded";
-      return 0;
-    }
-    if (!IsLegalTbPosition(m, side, p)) continue;
-    uint64_t again = ComputeReferenceTbIndex(shape, p.first, p.second, p.ep, p.flip);
-    if (again == index) return index;
-    // A position with two capturers is numbered with the lower one only.
-    EXPECT_EQ(CountTbEnPassantCapturers(m, side, p), 2)
-        << tb_catalogue[entry].signature << " side " << side << ": index " << index << " decodes to "
-        << FormatTbPosition(m, p) << ", numbered " << again;
-  }
-  return 0;
+  TbTestPosition p;
+  int strays = 0;
+  const uint64_t top = ComputeTbIndexSpace(TbShapeOf(entry, side)) - 1;
+  const uint64_t index = FindLegalTbPositionAtOrBelow(entry, side, top, &p, &strays);
+  // Only a position with two capturers is also decoded from an index that does not number it.
+  EXPECT_EQ(strays, 0) << tb_catalogue[entry].signature << " side " << side;
+  return index;
 }
 
 // Some of the six-man sides whose stored count falls short of their space: one or more of
