@@ -54,28 +54,33 @@ void BM_DecodeTbBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeTbBlock);
 
-// Tables for the probe benchmark: solved kqk, and kqkr and kppkp files of zeros.
+// Tables for the probe benchmark: solved kqk, and files of zeros: kqkr, kppkp, kbnknn
+// (six men, one part) and krppkp (six men with pawns, three parts).
 bool PrepareProbeTables() {
   static int ready = -1;
   if (ready >= 0) return ready;
   EnsureEngineInitialised();
   static const std::string dir = MakeTempDir();
   static std::vector<uint8_t> cache(4 << 20);
+  const uint64_t part = uint64_t{1} << 31;
   ready = WriteSolvedTbFiles(dir, false) && WriteSparseTbFile(dir + "/kqkr.nbw", 1563735, {}) &&
-          WriteSparseTbFile(dir + "/kppkp.nbw", 84219361, {});
+          WriteSparseTbFile(dir + "/kppkp.nbw", 84219361, {}) &&
+          WriteSparseTbFile(dir + "/kbnknn.nbw", 2744597400, {}) &&
+          WriteSparseTbFile(dir + "/krppkp.0.nbw", part, {}) &&
+          WriteSparseTbFile(dir + "/krppkp.1.nbw", part, {}) &&
+          WriteSparseTbFile(dir + "/krppkp.2.nbw", 4929998839 - 2 * part, {});
   InitTablebases(dir.c_str());
   AttachTbCacheBuffer(cache.data(), static_cast<int64_t>(cache.size()));
   return ready;
 }
 
-void BM_ProbeTbScore(benchmark::State& state) {
-  const char* positions[] = {"8/8/8/2k5/8/8/8/Q3K3 w", "r3k3/8/8/8/8/8/8/3QK3 w",
-                             "4k3/3p4/8/8/3PP3/8/8/4K3 w"};
+// Cached probes of one position.
+void RunCachedProbes(benchmark::State& state, const char* fen) {
   if (!PrepareProbeTables()) {
     state.SkipWithError("the bench tables cannot be written");
     return;
   }
-  const int side = SetTestPosition(positions[state.range(0) - 3]);
+  const int side = SetTestPosition(fen);
   int score = 0;
   if (!ProbeTbScore(search_context, 1, side, &score)) state.SkipWithError("no table value");
   for (auto _ : state) {
@@ -84,6 +89,19 @@ void BM_ProbeTbScore(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_ProbeTbScore)->DenseRange(3, 5)->ArgName("men");
+
+// 3 to 6 men (kqk, kqkr, kppkp, kbnknn).
+void BM_ProbeTbScore(benchmark::State& state) {
+  const char* positions[] = {"8/8/8/2k5/8/8/8/Q3K3 w", "r3k3/8/8/8/8/8/8/3QK3 w",
+                             "4k3/3p4/8/8/3PP3/8/8/4K3 w", "1n2k1n1/8/8/8/8/8/8/1NB1K3 w"};
+  RunCachedProbes(state, positions[state.range(0) - 3]);
+}
+BENCHMARK(BM_ProbeTbScore)->DenseRange(3, 6)->ArgName("men");
+
+// Six men with pawns on both sides, a split table (krppkp).
+void BM_ProbeTbScoreSixMenWithPawns(benchmark::State& state) {
+  RunCachedProbes(state, "4k3/8/8/3p4/8/8/P6P/R3K3 w");
+}
+BENCHMARK(BM_ProbeTbScoreSixMenWithPawns);
 
 }  // namespace
