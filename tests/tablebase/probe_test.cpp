@@ -16,6 +16,7 @@
 #include "support/test_positions.h"
 #include "tablebase/cache.h"
 #include "tablebase/register.h"
+#include "tablebase/tb_probe_fixture.h"
 
 namespace {
 
@@ -43,32 +44,8 @@ std::string PlacementOf(int white_king, int black_king, int man_square, int man_
   return text;
 }
 
-int ScoreOfTbValue(int32_t v, int wtm) {
-  return v > 0 ? 2 * v - 32766 : v < 0 ? 2 * v + 32764 : side_draw_score[wtm];
-}
-
-class TbProbeTest : public ::testing::Test {
+class TbProbeTest : public TbProbeFixture {
  protected:
-  void SetUp() override {
-    EnsureEngineInitialised();
-    dir_ = MakeTempDir();
-    memory_.assign(1 << 22, 0);
-  }
-  void TearDown() override {
-    AttachTbCacheBuffer(nullptr, 0);
-    InitTablebases(nullptr);
-    std::filesystem::remove_all(dir_);
-  }
-  void Open() {
-    InitTablebases(dir_.c_str());
-    AttachTbCacheBuffer(memory_.data(), static_cast<int64_t>(memory_.size()));
-  }
-  // Probes a FEN position: the score, or kTbNoValue for no answer.
-  int Probe(const std::string& fen) {
-    const int side = SetTestPosition(fen.c_str());
-    int score = kTbNoValue;
-    return ProbeTbScore(search_context, 1, side, &score) ? score : kTbNoValue;
-  }
   // A table side of 127 with `byte` at the index of each position given.
   void Plant(int table, int side, const std::vector<std::pair<TbTestPosition, int8_t>>& values) {
     BuildTbIndexTables();
@@ -79,8 +56,6 @@ class TbProbeTest : public ::testing::Test {
       bytes[t.index_fn[side](p.first, p.second, p.ep, p.flip)] = static_cast<uint8_t>(byte);
     ASSERT_TRUE(WriteTbFileBytes(dir_ + "/" + t.signature + (side ? ".nbb" : ".nbw"), bytes));
   }
-  std::string dir_;
-  std::vector<uint8_t> memory_;
 };
 
 TbTestPosition Men(const char* first, const char* second, int flip = 0, const char* ep = nullptr) {

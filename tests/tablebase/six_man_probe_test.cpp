@@ -6,34 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "search/iterate.h"
 #include "support/tb_encoder.h"
 #include "support/tb_index_positions.h"
-#include "support/test_positions.h"
-#include "tablebase/cache.h"
-#include "tablebase/probe.h"
-#include "tablebase/register.h"
+#include "tablebase/tb_probe_fixture.h"
 
 namespace {
 
 constexpr uint64_t kPartBytes = uint64_t{1} << 31;
 
-class TbSixManProbeTest : public ::testing::Test {
+class TbSixManProbeTest : public TbProbeFixture {
  protected:
   void SetUp() override {
-    EnsureEngineInitialised();
+    TbProbeFixture::SetUp();
     BuildTbIndexTables();
-    dir_ = MakeTempDir();
-    memory_.assign(1 << 22, 0);
-  }
-  void TearDown() override {
-    AttachTbCacheBuffer(nullptr, 0);
-    InitTablebases(nullptr);
-    std::filesystem::remove_all(dir_);
-  }
-  void Open() {
-    EXPECT_EQ(InitTablebases(dir_.c_str()), 6);
-    AttachTbCacheBuffer(memory_.data(), static_cast<int64_t>(memory_.size()));
   }
   std::string PartName(int entry, int side, int part) const {
     std::string name = dir_ + "/" + tb_catalogue[entry].signature;
@@ -47,24 +32,13 @@ class TbSixManProbeTest : public ::testing::Test {
     }
     return true;
   }
-  // The score of a FEN position, or kTbNoValue.
-  int Probe(const std::string& fen) {
-    const int wtm = SetTestPosition(fen.c_str());
-    int score = kTbNoValue;
-    return ProbeTbScore(search_context, 1, wtm, &score) ? score : kTbNoValue;
-  }
   // The position as the engine sees it with the first side White, and with the colours
   // reversed (the board turned: the first side Black).
   std::vector<std::string> BothColourings(int entry, int side, const TbTestPosition& p) {
     const TbMaterial m = TbMaterialOf(entry);
     return {FormatTbFen(m, side, p), FormatTbFen(m, side, TurnTbBoard(m, p))};
   }
-  std::string dir_;
-  std::vector<uint8_t> memory_;
 };
-
-// A table value as the probe's score.
-int ScoreOf(int32_t value) { return value > 0 ? 2 * value - 32766 : 2 * value + 32764; }
 
 TEST_F(TbSixManProbeTest, SplitSideOfWideEntriesAnswersFromItsLastPart) {
   const int e = FindTbEntry("krbknp");
@@ -81,8 +55,9 @@ TEST_F(TbSixManProbeTest, SplitSideOfWideEntriesAnswersFromItsLastPart) {
       !WriteSparseTbFile(PartName(e, 0, part), (stored - part * part_entries) * 2, {{at, {0x00, 0x7D}}})) {
     GTEST_SKIP() << "the file system refuses sparse files of 2 GB";
   }
-  Open();
-  for (const std::string& fen : BothColourings(e, 0, top)) EXPECT_EQ(Probe(fen), ScoreOf(value)) << fen;
+  EXPECT_EQ(Open(), 6);
+  for (const std::string& fen : BothColourings(e, 0, top))
+    EXPECT_EQ(Probe(fen), ScoreOfTbValue(value, 1)) << fen;
   for (const std::string& fen : BothColourings(e, 0, low)) {
     EXPECT_EQ(Probe(fen), side_draw_score[SetTestPosition(fen.c_str())]) << fen;
   }
@@ -99,8 +74,9 @@ TEST_F(TbSixManProbeTest, ByteSideOfMoreThanTwoGigaEntriesIsOnePart) {
   if (!WriteSparseTbFile(PartName(e, 0, 0), stored, {{index, {100}}})) {
     GTEST_SKIP() << "the file system refuses a sparse file of 2.7 GB";
   }
-  Open();
-  for (const std::string& fen : BothColourings(e, 0, top)) EXPECT_EQ(Probe(fen), ScoreOf(32740)) << fen;
+  EXPECT_EQ(Open(), 6);
+  for (const std::string& fen : BothColourings(e, 0, top))
+    EXPECT_EQ(Probe(fen), ScoreOfTbValue(32740, 1)) << fen;
 }
 
 TEST_F(TbSixManProbeTest, CompressedLastPartOfASplitSide) {
@@ -114,9 +90,9 @@ TEST_F(TbSixManProbeTest, CompressedLastPartOfASplitSide) {
   last[index - part * kPartBytes] = static_cast<uint8_t>(-100);  // lost in 26 more moves
   if (!WriteEmptyParts(e, 0, part)) GTEST_SKIP() << "the file system refuses sparse files of 2 GB";
   ASSERT_TRUE(WriteTbFileBytes(PartName(e, 0, part) + ".emd", EncodeTbFile(last)));
-  Open();
+  EXPECT_EQ(Open(), 6);
   for (const std::string& fen : BothColourings(e, 0, top))
-    EXPECT_EQ(Probe(fen), ScoreOf(-100 - 32640)) << fen;
+    EXPECT_EQ(Probe(fen), ScoreOfTbValue(-100 - 32640, 1)) << fen;
 }
 
 // kpppkp's side 0 stores 1196632735 entries: the legal en-passant position numbered
@@ -129,8 +105,8 @@ TEST_F(TbSixManProbeTest, KpppkpEnPassantPositionsPastTheStoredCountGetNoValue) 
   if (!WriteSparseTbFile(PartName(e, 0, 0), stored, {{stored - 1, {1}}})) {
     GTEST_SKIP() << "the file system refuses a sparse file of 1.2 GB";
   }
-  Open();
-  EXPECT_EQ(Probe(last_stored), ScoreOf(32641));
+  EXPECT_EQ(Open(), 6);
+  EXPECT_EQ(Probe(last_stored), ScoreOfTbValue(32641, 1));
   EXPECT_EQ(Probe(past_stored), kTbNoValue);
   EXPECT_EQ(Probe("k2K4/8/8/6Pp/7P/8/4P3/8 w - - 0 1"), side_draw_score[1]);  // without the capture
 }
