@@ -302,7 +302,7 @@ EpdRecord ParseEpdLine(const std::string& line) {
 void RunEpdLine(SearchContext* ctx, const char* line, WordList& list, TestTotals* totals) {
   EpdRecord record = ParseEpdLine(line);
   if (!record.has_solution) {
-    PrintForClass(kShowAlways, "Error am/bm field missing, input string follows\n%s\n", line);
+    ReportSkippedLine("am/bm field missing", line);
     return;
   }
   if (record.has_id) PrintIdBanner(record.id);

@@ -2,7 +2,9 @@
 // input from a pipe or a command file that must end every search, and the front end's
 // "analyze" over pipes with thinking lines, progress, pings and "exit".
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
@@ -14,14 +16,6 @@ namespace {
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
-}
-
-// True when `expected` appear in `lines` in this order, each a whole line.
-bool HasLinesInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {
-  size_t next = 0;
-  for (const std::string& line : lines)
-    if (next < expected.size() && line == expected[next]) next++;
-  return next == expected.size();
 }
 
 // The depth of a thinking line ("\t 3  ..."), or -1.
@@ -138,4 +132,19 @@ TEST(Analysis, FrontEndAnalyzesWithThinkingLinesProgressAndPings) {
   ASSERT_FALSE(engine.WaitForLine("pong 8", 10).empty()) << engine.AllOutput();
   EXPECT_TRUE(LinesBeginningWith(engine.Output(), "move ").empty()) << engine.AllOutput();
   EXPECT_EQ(engine.Finish(), 0);
+}
+
+TEST(Analysis, AMovePlayedInAnalysisIsSpoken) {
+  std::string dir = MakeTempDir();
+  for (const char* sub : {"/Sounds", "/Sounds/Eng", "/bin"}) mkdir((dir + sub).c_str(), 0755);
+  for (const char* word : {"Knight", "ffrom", "3to"}) WriteFileText(dir + "/Sounds/Eng/" + word + ".wav", "");
+  WriteFileText(dir + "/bin/aplay", "#!/bin/sh\necho \"$2\" >> '" + dir + "/played'\n");
+  chmod((dir + "/bin/aplay").c_str(), 0755);
+  EngineRun run = RunEngine("speech on\nsd 1\nanalyze\nNf3\nexit\nquit\n", "",
+                            {{"PATH", dir + "/bin:" + std::getenv("PATH")}}, dir);
+  ASSERT_EQ(run.status, 0) << run.out;
+  std::vector<std::string> played = SplitLines(ReadFileText(dir + "/played"));
+  ASSERT_GE(played.size(), 2u) << run.out;
+  EXPECT_EQ(played[0], "./Sounds/Eng/Knight.wav");
+  EXPECT_EQ(played[1], "./Sounds/Eng/ffrom.wav");
 }

@@ -18,18 +18,12 @@ bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
-// `line` without the console prompts in front of it.
-std::string WithoutPrompts(const std::string& line) {
+// `lines` without the console prompts in front of them.
+std::vector<std::string> WithoutPrompts(const std::vector<std::string>& lines) {
   static const std::regex prompts("^((White|Black)\\([0-9]+\\): )+");
-  return std::regex_replace(line, prompts, "");
-}
-
-// True when `expected` appear in `lines` in this order, each a whole line after its prompts.
-bool HasLinesInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {
-  size_t next = 0;
-  for (const std::string& line : lines)
-    if (next < expected.size() && WithoutPrompts(line) == expected[next]) next++;
-  return next == expected.size();
+  std::vector<std::string> plain;
+  for (const std::string& line : lines) plain.push_back(std::regex_replace(line, prompts, ""));
+  return plain;
 }
 
 // The banner line of a titled position: the title padded to 67 columns.
@@ -68,7 +62,7 @@ const char kEpdSuite[] =
 TEST(TestSuite, EpdLinesAreSolvedJudgedAndSummed) {
   EngineRun run = RunWithFiles("sd 3\ntest suite.epd\nquit\n", {{"suite.epd", kEpdSuite}});
   ASSERT_EQ(run.status, 0) << run.out;
-  std::vector<std::string> lines = SplitLines(run.out);
+  std::vector<std::string> lines = WithoutPrompts(SplitLines(run.out));
   EXPECT_TRUE(HasLinesInOrder(lines,
                               {
                                   kRule,
@@ -116,7 +110,7 @@ TEST(TestSuite, SolutionsWithoutALegalMoveOrWithTooManyMoves) {
       "1k1r4/pp1b1R2/3q2pp/4p3/2B5/4Q3/PPP2B2/2K5 b - - ; bm Qd1 + ; id BK.01\n";
   EngineRun run = RunWithFiles("sd 1\ntest odd.epd\nquit\n", {{"odd.epd", suite}});
   ASSERT_EQ(run.status, 0) << run.out;
-  std::vector<std::string> lines = SplitLines(run.out);
+  std::vector<std::string> lines = WithoutPrompts(SplitLines(run.out));
   EXPECT_TRUE(HasLinesInOrder(lines,
                               {
                                   "Error no legal solution move, input string follows",
@@ -150,7 +144,7 @@ TEST(TestSuite, TitledFilesRunCommandsAndMarkedSolutions) {
   ASSERT_EQ(run.status, 0) << run.out;
   EXPECT_FALSE(Contains(run.out, "tells the format")) << run.out;
   EXPECT_FALSE(Contains(run.out, "never reached")) << run.out;
-  std::vector<std::string> lines = SplitLines(run.out);
+  std::vector<std::string> lines = WithoutPrompts(SplitLines(run.out));
   const std::vector<std::string> one_run = {
       kRule,
       TitleLine("Block the check"),
@@ -191,7 +185,7 @@ TEST(TestSuite, ARunFromACommandFileReturnsToThatFile) {
                                 {"suite.epd", "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - bm Ra8#;\n"},
                                 {"commands", "sd 2\ntest titled.txt\nmn 7\ntest suite.epd\nmn 8\n"}});
   ASSERT_EQ(run.status, 0) << run.out;
-  std::vector<std::string> lines = SplitLines(run.out);
+  std::vector<std::string> lines = WithoutPrompts(SplitLines(run.out));
   // "exit" ends only the suite; the command file goes on after each run, then standard input.
   EXPECT_TRUE(HasLinesInOrder(lines,
                               {
@@ -239,7 +233,7 @@ TEST(EvalTest, ScoresFromWhitesSideWithIdsAndSkipsBadPositions) {
 TEST(TestSuite, UsageAndMissingFiles) {
   EngineRun run = RunEngine("test\ntest missing.epd\ntest missing.epd 0\nquit\n");
   EXPECT_EQ(run.status, 0);
-  std::vector<std::string> lines = SplitLines(run.out);
+  std::vector<std::string> lines = WithoutPrompts(SplitLines(run.out));
   EXPECT_TRUE(HasLinesInOrder(lines, {"usage:  test <filename> [exitcnt]", "file missing.epd does not exist.",
                                       "usage:  test <filename> [exitcnt]"}))
       << run.out;

@@ -53,6 +53,13 @@ std::vector<std::string> SplitLines(const std::string& text) {
   return lines;
 }
 
+bool HasLinesInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {
+  size_t next = 0;
+  for (const std::string& line : lines)
+    if (next < expected.size() && line == expected[next]) next++;
+  return next == expected.size();
+}
+
 void WriteFileText(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary);
   out << text;

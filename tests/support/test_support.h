@@ -35,4 +35,6 @@ std::string ReadFileText(const std::string& path);
 
 // The lines of `text` without their line feeds (a last line without one included).
 std::vector<std::string> SplitLines(const std::string& text);
+// True when the `expected` lines occur among `lines` in this order (others may lie between).
+bool HasLinesInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected);
 void WriteFileText(const std::string& path, const std::string& text);
