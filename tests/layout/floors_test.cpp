@@ -1,7 +1,8 @@
-// The floors are one-way: every #include "..." of the tree is checked against the
-// allow-list below, the one place where the rule is written down (docs/DESIGN.md
-// describes it). A file in a folder without a row fails too, so a new folder is placed
-// on a floor when it is created.
+// The floors are one-way: every #include of a header of the tree, however it is
+// spelled ("...", <...>, a path through "../"), is checked against the allow-list
+// below, the one place where the rule is written down (docs/DESIGN.md describes it).
+// A file in a folder without a row fails too, so a new folder is placed on a floor
+// when it is created.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,21 +93,31 @@ struct Violation {
   std::string target;
 };
 
+// The header an include names, as a path from the top of the tree. A quoted include
+// that climbs out of the includer's folder ("../") or names a file beside it is read
+// from the includer's folder, as the compiler reads it; any other from the top.
+std::string ResolveInclude(const std::string& folder, const std::string& target, bool quoted,
+                           const fs::path& top) {
+  const fs::path beside = fs::path(folder) / target;
+  const bool from_includer = quoted && (target.rfind("../", 0) == 0 || target.rfind("./", 0) == 0 ||
+                                        (!top.empty() && fs::exists(top / beside)));
+  return (from_includer ? beside : fs::path(target)).lexically_normal().generic_string();
+}
+
 // The breaches of the allow-list in one file (its path from the top of the tree).
-// An include is read from the top of the tree unless it names a file beside the
-// includer; includes that lie outside every row's folders are left to the compiler.
+// Both quoted and angle-bracket includes count, since the top of the tree is on the
+// include path; includes that lie outside every row's folders (the system's and the
+// libraries' headers) are left to the compiler.
 std::vector<Violation> CheckFileIncludes(const std::string& path, std::istream& text,
                                          const fs::path& top = fs::path()) {
-  static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
+  static const std::regex include(R"re(^\s*#\s*include\s*([<"])([^>"]+)[>"])re");
   std::vector<Violation> found;
   const std::string folder = FolderOf(path);
   std::string line;
   for (int number = 1; std::getline(text, line); number++) {
     std::smatch match;
     if (!std::regex_search(line, match, include)) continue;
-    std::string target = match[1];
-    if (!top.empty() && fs::exists(top / folder / target))
-      target = (folder.empty() ? "" : folder + "/") + target;
+    const std::string target = ResolveInclude(folder, match[2], match[1] == "\"", top);
     if (FindFloor(FolderOf(target)) == nullptr) continue;
     if (!IsIncludeAllowed(folder, target)) found.push_back({path, number, target});
   }
@@ -177,6 +188,34 @@ TEST(Floors, CheckerRefusesUpwardIncludesAndAdmitsTheListedOnes) {
     if (!found.empty()) {
       EXPECT_EQ(found[0].line, 4);
       EXPECT_EQ(found[0].target, c.include);
+    }
+  }
+}
+
+// Every spelling the compiler reads as a header of the tree is checked as that header:
+// angle brackets, and paths that climb out of the includer's folder.
+TEST(Floors, CheckerReadsEverySpellingOfAnInclude) {
+  struct Case {
+    const char* file;
+    const char* line;
+    const char* breach;  // the header reported, "" when the include is allowed
+  };
+  const Case cases[] = {
+      {"core/fen.cpp", "#include <search/iterate.h>", "search/iterate.h"},
+      {"core/fen.cpp", "#include \"../search/iterate.h\"", "search/iterate.h"},
+      {"core/fen.cpp", "#include \"./../interface/mainloop.h\"", "interface/mainloop.h"},
+      {"search/eval/king.cpp", "#include \"../../interface/game.h\"", "interface/game.h"},
+      {"search/eval/king.cpp", "#include \"../hash.h\"", ""},
+      {"search/root.cpp", "#include \"../core/board.h\"", ""},
+      {"core/fen.cpp", "#include <gtest/gtest.h>", ""},
+      {"core/fen.cpp", "  #  include <cstdio>", ""},
+  };
+  for (const Case& c : cases) {
+    std::istringstream text(std::string(c.line) + "\n");
+    const std::vector<Violation> found = CheckFileIncludes(c.file, text);
+    ASSERT_EQ(found.size(), c.breach[0] ? 1u : 0u) << c.file << ": " << c.line;
+    if (!found.empty()) {
+      EXPECT_EQ(found[0].target, c.breach) << c.file << ": " << c.line;
     }
   }
 }
