@@ -10,10 +10,12 @@
 #include "core/board.h"
 #include "core/diagram.h"
 #include "core/fen.h"
+#include "core/file_identity.h"
 #include "core/makemove.h"
 #include "core/printer.h"
 #include "core/words.h"
 #include "interface/commands.h"
+#include "interface/game.h"
 #include "interface/input.h"
 #include "interface/pgn.h"
 #include "search/status.h"
@@ -205,12 +207,26 @@ int BuildBookFromPgn(SearchContext* ctx, const BookBuildOptions& options) {
   return FinishBookBuild(ctx, &build);
 }
 
+namespace {
+
+// A build replaces the book it writes, even one the engine has open, but never the log,
+// the game record or a learning file ("position create" would name position.bin).
+bool RefuseBuildingOverEngineFile(const std::string& output) {
+  for (FILE* book : {book_bin_file, books_bin_file, bookc_bin_file, active_starter_book})
+    if (IsSameFile(output.c_str(), book)) return false;
+  return RefuseWritingEngineFile(output.c_str());
+}
+
+}  // namespace
+
 int RunBookCommandLine(SearchContext* ctx) {
   command_word_count = SplitIntoWords(input_line, command_words, " \t;");
   if (command_word_count > 1 && std::strcmp(command_words[1], "create") == 0) {
     if (searching_own_move || ponder_search_active) return kCommandRefused;
     BookBuildOptions options;
-    if (ParseBookCreateWords(command_word_count, command_words, &options)) BuildBookFromPgn(ctx, options);
+    if (ParseBookCreateWords(command_word_count, command_words, &options) &&
+        !RefuseBuildingOverEngineFile(options.output_path))
+      BuildBookFromPgn(ctx, options);
     return kCommandDone;
   }
   RunBookCommand(ctx, command_word_count, command_words);

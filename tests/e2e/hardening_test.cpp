@@ -175,6 +175,7 @@ TEST(Hardening, NoFileOfTheUsersIsLost) {
     std::map<std::string, std::string> kept;              // files that must hold exactly this afterwards
     std::map<std::string, std::string> holding;           // files that must hold this text somewhere
   };
+  const std::string kNoLessons("\0\0\0\0\xff\xff\xff\xff", 8);  // a position.bin without lessons
   std::map<std::string, std::string> all_numbers_taken;
   for (int n = 1; n <= 300; n++) {
     char name[16];
@@ -199,6 +200,12 @@ TEST(Hardening, NoFileOfTheUsersIsLost) {
        {},
        {"Error (file in use): game.001"},
        {{"game.001", "       e4\n"}},
+       {}},
+      // A book may replace the book it names, never a learning file.
+      {"a book built over the position learning file", "position create g.pgn 60\nquit\n",
+       {{"g.pgn", "[Event \"a\"]\n\n1. e4 e5 *\n"}, {"position.bin", kNoLessons}},
+       {"position.bin is a file Tavrok has open: nothing is written to it."},
+       {{"position.bin", kNoLessons}},
        {}},
       // Every number taken: the game lives in an unnamed record, so taking back and saving work.
       {"every number in use", "sd 1\ne4\nundo\nhistory\nsavegame ./out.pgn\nquit\n",
