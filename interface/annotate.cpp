@@ -1,5 +1,6 @@
 #include "interface/annotate.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -34,6 +35,10 @@ enum class Output { kPgn, kHtml, kLatex };
 
 constexpr int kAnnotationTimeMode = 4;
 constexpr int kLastMoveNumber = 999;
+constexpr double kMaxMarginPawns = 327.67;  // margins in pawns, either way
+constexpr double kMaxMargin = 32767;        // the margin in centipawns, whatever a pawn is worth
+constexpr long kMaxSeconds = 360000;        // a hundred hours a search, either way
+constexpr long kMaxAlternatives = 1000;     // more than any position has moves
 
 // What the command line asked for, and the two files.
 struct AnnotationRequest {
@@ -399,7 +404,13 @@ int AnnotateGameMoves(SearchContext* ctx, const AnnotationRequest& r, GameProgre
 // Reads the command line into `r`; false after the usage line.
 bool ReadAnnotationRequest(AnnotationRequest* r) {
   int count = SplitIntoWords(input_line, command_words, " \t;");
-  if (count < 6) {
+  // The margin stays a score, the time (three times over for the alternatives) a clock
+  // reading, and the count of alternatives a count that can be negated.
+  double pawns = 0;
+  long seconds = 0, nmoves = 1;
+  if (count < 6 || !ReadNumberInRange(command_words[4], -kMaxMarginPawns, kMaxMarginPawns, &pawns) ||
+      !ReadIntegerInRange(command_words[5], -kMaxSeconds, kMaxSeconds, &seconds) ||
+      (count > 6 && !ReadIntegerInRange(command_words[6], -kMaxAlternatives, kMaxAlternatives, &nmoves))) {
     std::printf("usage: annotate <file> <color> <moves> <margin> <time> [nmoves]\n");
     std::fflush(stdout);
     return false;
@@ -412,12 +423,10 @@ bool ReadAnnotationRequest(AnnotationRequest* r) {
   r->color = command_words[2];
   r->by_player = r->color.size() > 2;
   ParseMoveRange(command_words[3], &r->first_move, &r->last_move);
-  double pawns = std::atof(command_words[4]);
-  r->margin = static_cast<int>(pawns * pawn_value);
+  r->margin = static_cast<int>(std::clamp(pawns * pawn_value, -kMaxMargin, kMaxMargin));
   r->margin_text = Compact(r->margin, 1);
-  r->time = 100 * std::atoi(command_words[5]);
-  r->nmoves = count > 6 ? std::atoi(command_words[6]) : 1;
-  if (r->nmoves == 0) r->nmoves = 1;
+  r->time = static_cast<int>(100 * seconds);
+  r->nmoves = nmoves == 0 ? 1 : static_cast<int>(nmoves);
   r->depth_in_force = depth_limit;
   r->fixed_time_in_force = fixed_move_time;
   return true;

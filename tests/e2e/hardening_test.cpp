@@ -157,6 +157,12 @@ TEST(Hardening, InputThatGaveAPlainlyWrongResultGivesTheSoundOne) {
        {"usage:  whisper <level>", "usage:  kibitz <level>", "usage:  learn", "usage:  learn", "usage:  learn",
         "ERROR.  -32 <= score <= 32 is an acceptable value", "ERROR.  -32 <= score <= 32 is an acceptable value",
         "usage:  extensions <name> <plies>", "in-check extension...................1.00"}},
+      {"extreme annotation arguments",
+       "annotate g.pgn w 1 0 99999999\nannotate g.pgn w 1 1e30 1\nannotate g.pgn w 1 nan 1\n"
+       "annotate g.pgn w 1 0 1 -2147483648\nquit\n",
+       {"usage: annotate", "usage: annotate", "usage: annotate", "usage: annotate"},
+       {"Searching"},
+       {{"g.pgn", "1. e4 e5 *\n"}}},
       {"an extreme time control on the command line", "info\nquit\n",
        {"ERROR \"40 999999999\" is not a valid time control", "60 moves/30 minutes 0 seconds primary time control"},
        {},
