@@ -2,7 +2,7 @@
 // the build command's place among the other commands.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -14,6 +14,12 @@ namespace {
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+// A thinking line of a search begins with its depth.
+bool IsThinkingLine(const std::string& line) {
+  const size_t first = line.find_first_not_of(" \t");
+  return first != std::string::npos && std::isdigit(static_cast<unsigned char>(line[first]));
 }
 
 // The first 16 hex digits of the file's SHA-256.
@@ -102,14 +108,21 @@ TEST(BookPlay, TheEngineMovesFromItsBookAtTheConsoleAndUnderAFrontEnd) {
       << console.out;
   EXPECT_TRUE(Contains(console.out, "\nWhite(1): e4")) << console.out;
 
+  // Under a front end the move comes without a search: no thinking line precedes it,
+  // and it arrives well inside the 30 seconds a search would take. The clock starts
+  // once the engine has answered a ping, so its start-up is not charged to the move.
   EngineSession session("xboard");
   std::filesystem::copy_file(dir + "/book.bin", session.Dir() + "/book.bin");
-  session.Send("xboard");
-  session.Send("new");
-  const auto start = std::chrono::steady_clock::now();
+  for (const char* line : {"xboard", "protover 2", "new", "post", "st 30", "ping 1"}) session.Send(line);
+  ASSERT_EQ(session.WaitForLine("pong", 60), "pong 1") << session.AllOutput();
+  const size_t after_pong = session.Output().size();
   session.Send("go");
-  EXPECT_EQ(session.WaitForLine("move ", 10), "move e4") << session.AllOutput();
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+  EXPECT_EQ(session.WaitForLine("move ", 20), "move e4") << session.AllOutput();
+  for (size_t i = after_pong; i < session.Output().size(); i++) {
+    const std::string& line = session.Output()[i];
+    if (line.rfind("move ", 0) == 0) break;
+    EXPECT_FALSE(IsThinkingLine(line)) << "a search before the book move: " << line;
+  }
   session.Send("quit");
   EXPECT_EQ(session.Finish(), 0);
 
