@@ -359,3 +359,43 @@ TEST_F(BookChoice, StatisticsShowTheScreeningAndTheConsideredMoves) {
       "               book   0.0s     75%    e4\n");
   EXPECT_TRUE(std::regex_match(out_, first_table)) << out_;
 }
+
+TEST_F(BookChoice, TournamentModeSearchesRareBookMovesAndPondersOffTheBook) {
+  ScopedValue depth(depth_limit, 2);
+  ScopedValue no_clock(fixed_move_time, 100000000);
+  ScopedValue trigger(book_trigger_count, 20);
+  tournament_mode = 1;
+  UseMainBook({{{}, "e4", kWhiteWon | 5}, {{}, "d4", kWhiteWon | 5}});
+  // The last considered move was played fewer times than the trigger: the book moves
+  // are searched instead of picked.
+  ASSERT_EQ(Choose(), 1) << out_;
+  EXPECT_TRUE(ChosenText() == "e4" || ChosenText() == "d4") << ChosenText();
+  EXPECT_TRUE(Contains(out_, "depth")) << out_;
+  EXPECT_FALSE(Contains(out_, "book   0.0s")) << out_;
+  book_trigger_count = 5;
+  ASSERT_EQ(Choose(), 1);
+  EXPECT_TRUE(Contains(out_, "book   0.0s")) << "reached: picked\n" << out_;
+
+  // Looking for a move to ponder on, tournament mode searches the moves off the book;
+  // with a single one left, the first book move stands.
+  finding_ponder_move = 1;
+  ASSERT_EQ(Choose(), 1) << out_;
+  EXPECT_TRUE(Contains(out_, "               moves considered {only non-book moves}\n")) << out_;
+  EXPECT_NE(ChosenText(), "e4");
+  EXPECT_NE(ChosenText(), "d4");
+  EXPECT_EQ(book_search_active, 0);
+  book_width = 0;
+  ASSERT_EQ(Choose(), 1) << "a width of 0 still searches\n" << out_;
+  EXPECT_TRUE(Contains(out_, "{only non-book moves}")) << out_;
+  book_width = 5;
+  const char* two_moves = "2k3r1/8/8/8/P7/8/8/7K w -";  // a5 and Kh2
+  UseMainBook({{{}, "a5", kWhiteWon | 5}}, two_moves);
+  ASSERT_EQ(Choose({}, two_moves), 1) << out_;
+  EXPECT_EQ(ChosenText(), "a5");
+  EXPECT_FALSE(Contains(out_, "depth")) << out_;
+  // Outside tournament mode the ponder move is picked from the book.
+  tournament_mode = 0;
+  UseMainBook({{{}, "e4", kWhiteWon | 5}, {{}, "d4", kWhiteWon | 5}});
+  ASSERT_EQ(Choose(), 1);
+  EXPECT_TRUE(Contains(out_, "book   0.0s")) << out_;
+}
