@@ -393,11 +393,11 @@ int SearchNonBookMoves(SearchContext* ctx, const std::vector<BookCandidate>& can
   return 1;
 }
 
-// The draw for the random pick: one draw, then as many again as the wall clock's
+// The draw for the random pick: one draw, then as many again as the time of day's
 // seconds modulo 13, the last one counting.
 uint32_t DrawBookRandom() {
   uint32_t r = DrawRandomU32();
-  const int n = (GetClockTime(2) / 100) % 13;
+  const int n = (GetClockTime(kClockTimeOfDay) / 100) % 13;
   for (int i = 0; i < n; i++) r = DrawRandomU32();
   return r;
 }

@@ -31,6 +31,14 @@ int GetClockTime(int kind) {
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
     return static_cast<int>(static_cast<int64_t>(cpu.tv_sec) * 100 + cpu.tv_nsec / 10000000);
   }
+  if (kind == kClockTimeOfDay) {
+    // Whole seconds of the time of day below 2^31 centiseconds: a reading that differs
+    // from run to run, where the process clock starts at 0 in every run.
+    constexpr int64_t kWrapSeconds = 21474836;
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<int>(now.tv_sec % kWrapSeconds * 100 + now.tv_nsec / 10000000);
+  }
   return static_cast<int>(MonotonicCentiseconds() - process_start);
 }
 
