@@ -115,7 +115,9 @@ int RunListCommand(SearchContext*) {
   int added_special_slot = -1;  // the SP slot that received a name in this command
   for (int i = 2; i < command_word_count; i++) {
     const char* word = CommandWord(i);
-    const bool special_files = list == kSpecialPlayerList && added_special_slot >= 0;
+    // Files follow a name added in this command and still in the list.
+    const bool special_files = list == kSpecialPlayerList && added_special_slot >= 0 &&
+                               !player_lists[list][added_special_slot].empty();
     if (word[0] == '-' && word[1] != '\0') {
       RemoveFromList(list, word + 1);
     } else if (word[0] == '+' && word[1] != '\0') {

@@ -36,7 +36,7 @@ TEST(ListCommand, SpecialPlayerFilesComeAndGoWithTheName) {
   EngineRun run = RunEngine(
       "list SP +bob book main personality aggressive\nlist SP\n"
       "list SP +al book nobook personality aggressive +cy\nlist SP\n"
-      "list SP -bob +dan\nlist SP\nquit\n",
+      "list SP -bob +dan\nlist SP\nlist SP +eve -eve book main\nlist SP +fay\nlist SP\nquit\n",
       "", {}, dir);
   EXPECT_TRUE(Contains(run.out, "SP List:\nbob  book=" + dir + "/main.bin  personality=./aggressive.vtx\n"))
       << run.out;
@@ -45,6 +45,9 @@ TEST(ListCommand, SpecialPlayerFilesComeAndGoWithTheName) {
   EXPECT_FALSE(Contains(run.out, "cy added")) << run.out;
   // A removed special player's files leave with the name: dan takes bob's slot bare.
   EXPECT_TRUE(Contains(run.out, "SP List:\ndan\nal\n")) << run.out;
+  // Nor does a book named after the name left again in the same command.
+  EXPECT_TRUE(Contains(run.out, "eve removed from SP list.\nerror, name must be preceeded by +/- flag.\n")) << run.out;
+  EXPECT_TRUE(Contains(run.out, "SP List:\ndan\nal\nfay\n")) << run.out;
 }
 
 TEST(NameCommand, LoadsASpecialPlayersPersonalityAndReportsAMissingBook) {
