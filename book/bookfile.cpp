@@ -38,8 +38,7 @@ bool ReadAt(FILE* file, long offset, void* bytes, size_t size) {
 }
 
 FILE* OpenInBookDirectory(const char* name, const char* mode) {
-  std::string path = std::string(bookpath) + "/" + name;
-  return std::fopen(path.c_str(), mode);
+  return std::fopen(BookDirectoryPath(name).c_str(), mode);
 }
 
 void CloseHandle(FILE** file) {
@@ -48,6 +47,8 @@ void CloseHandle(FILE** file) {
 }
 
 }  // namespace
+
+std::string BookDirectoryPath(const char* name) { return std::string(bookpath) + "/" + name; }
 
 uint64_t ComputeMoveBookKey(SearchContext* ctx, int ply, PackedMove move, int wtm) {
   const uint64_t parent = ctx->current_board.hash_key;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "core/board.h"
@@ -49,6 +50,9 @@ struct BookCluster {
 
 extern char
     bookpath[kPathSize];  // directory of the book and learning files (default "."); "bookpath", environment
+
+// "<bookpath>/<name>": where the book and learning files lie.
+std::string BookDirectoryPath(const char* name);
 
 // Book and learning files, opened at start-up and kept open; null when absent.
 extern FILE* book_bin_file;           // book.bin, the main book; "book on"/"off" and a build replace it

@@ -14,6 +14,7 @@
 #include "interface/cmd_eval.h"
 #include "interface/cmd_files.h"
 #include "interface/cmd_game.h"
+#include "interface/cmd_import.h"
 #include "interface/cmd_players.h"
 #include "interface/cmd_protocol.h"
 #include "interface/cmd_settings.h"
@@ -108,7 +109,7 @@ constexpr CommandRow kCommandTable[] = {
     {"help", M::kPrefix, B::kRuns, RunHelpCommand},
     {"hint", M::kExact, B::kRuns, RunHintCommand},
     {"ics", M::kPrefix, B::kRuns, RunIcsCommand},
-    {"import", M::kPrefix, B::kRefused, nullptr},
+    {"import", M::kPrefix, B::kRefused, RunImportCommand},
     {"input", M::kPrefix, B::kRefused, RunInputCommand},
     {"info", M::kPrefix, B::kRuns, RunInfoCommand},
     {"kibitz", M::kPrefix, B::kRuns, RunKibitzCommand},

@@ -27,6 +27,7 @@
 #include "search/timecontrol.h"
 #include "support/engine_fixture.h"
 #include "support/scoped_value.h"
+#include "support/test_book.h"
 #include "support/test_positions.h"
 #include "support/test_support.h"
 
@@ -71,15 +72,7 @@ FILE* WriteTestBook(const std::string& file, const std::vector<TestMove>& moves,
     uint64_t key = ComputeMoveBookKey(ctx, 1, move, side);
     records[key] = BookRecord{key, m.flags_and_count, m.learned, m.cap};
   }
-  FILE* book = std::fopen(file.c_str(), "wb+");
-  BookFileWriter writer;
-  StartBookFile(&writer, book);
-  for (const auto& [key, record] : records) {
-    OpenBookSlot(&writer, BookSlotOfKey(key));
-    AddBookRecord(&writer, record);
-  }
-  EXPECT_TRUE(FinishBookFile(&writer));
-  return book;
+  return WriteBookRecords(std::fopen(file.c_str(), "wb+"), records);
 }
 
 class BookChoice : public EngineFixture {

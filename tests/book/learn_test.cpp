@@ -71,15 +71,6 @@ TEST(LearnedValue, FollowsTheTrendTheDepthAndTheRatings) {
 
 float LearnedValueOf(const std::string& line) { return LearnedValueOf(book_bin_file, line); }
 
-std::string FileText(FILE* file) {
-  std::string text;
-  std::fseek(file, 0, SEEK_END);
-  text.resize(std::ftell(file));
-  std::fseek(file, 0, SEEK_SET);
-  EXPECT_EQ(std::fread(text.data(), 1, text.size(), file), text.size());
-  return text;
-}
-
 // The text after the three tag lines of every book.lrn record.
 std::string RecordLines(const std::string& lrn) {
   std::string lines;
@@ -127,7 +118,7 @@ TEST_F(BookLearning, TheLineUpToTheCurrentMoveTakesItsShares) {
   EXPECT_EQ(LearnedValueOf("e4 c5"), 0.0f);
   EXPECT_EQ(LearnedValueOf("d4"), 0.0f);
   EXPECT_EQ(learning_flags, 3);
-  EXPECT_EQ(RecordLines(FileText(book_lrn_text_file)), " e4 e5 {300 7 200}\n");
+  EXPECT_EQ(RecordLines(ReadOpenFile(book_lrn_text_file)), " e4 e5 {300 7 200}\n");
 
   // The second event of the line moves each value halfway to its share.
   learning_flags = 7;
@@ -146,13 +137,13 @@ TEST_F(BookLearning, TheEleventhSearchOutOfBookLearnsFromTheTenBefore) {
     moves_since_book = n;
     LearnBook(search_context, 1, scores[n - 1], 9, 0, kLearnFromSearch);
     if (n <= 10) {
-      EXPECT_EQ(FileText(book_lrn_text_file), "") << n;
+      EXPECT_EQ(ReadOpenFile(book_lrn_text_file), "") << n;
     }
   }
   EXPECT_EQ(learning_flags, 6);
   EXPECT_EQ(LearnedValueOf("e4"), -2.16f);
   EXPECT_EQ(LearnedValueOf("e4 e5"), -2.16f);
-  EXPECT_EQ(RecordLines(FileText(book_lrn_text_file)), " e4 e5 {-216 9 0}\n");
+  EXPECT_EQ(RecordLines(ReadOpenFile(book_lrn_text_file)), " e4 e5 {-216 9 0}\n");
 }
 
 TEST_F(BookLearning, ARejectedMoveOffersNoChoiceAndMovesBeforeTheFirstChoiceKeepTheirValue) {
@@ -165,16 +156,16 @@ TEST_F(BookLearning, ARejectedMoveOffersNoChoiceAndMovesBeforeTheFirstChoiceKeep
   EXPECT_EQ(LearnedValueOf("e4 e5 Nf3 Nc6"), -3.0f);
   EXPECT_EQ(LearnedValueOf("d4"), -1.0f);
   // The record holds the moves up to the last book position, Nc6.
-  EXPECT_EQ(RecordLines(FileText(book_lrn_text_file)).substr(0, 16), " e4 e5 Nf3 Nc6 {");
+  EXPECT_EQ(RecordLines(ReadOpenFile(book_lrn_text_file)).substr(0, 16), " e4 e5 Nf3 Nc6 {");
 }
 
 TEST_F(BookLearning, ALineWithoutAChoiceChangesNoRecordButIsRecorded) {
   book_bin_file = WriteLineBook({"e4 e5"});
   PlayRecord({"e4", "e5", "Nf3"}, 3);
-  const std::string before = FileText(book_bin_file);
+  const std::string before = ReadOpenFile(book_bin_file);
   LearnBook(search_context, 0, 300, 0, 1, kLearnFromResult);
-  EXPECT_EQ(FileText(book_bin_file), before);
-  EXPECT_EQ(RecordLines(FileText(book_lrn_text_file)).substr(0, 8), " e4 e5 {");
+  EXPECT_EQ(ReadOpenFile(book_bin_file), before);
+  EXPECT_EQ(RecordLines(ReadOpenFile(book_lrn_text_file)).substr(0, 8), " e4 e5 {");
 }
 
 TEST_F(BookLearning, TheGamePositionStaysAsItWas) {
@@ -211,7 +202,7 @@ TEST_F(BookLearning, NothingIsLearnedWithoutItsFilesOrBeforeTwoSearches) {
   };
   for (const auto& c : cases) {
     FILE* written = WriteLineBook({"e4 e5", "d4 d5", "e4 c5"});
-    const std::string before = FileText(written);
+    const std::string before = ReadOpenFile(written);
     if (c.read_only) {
       const std::string path = MakeTempDir() + "/book.bin";
       WriteFileText(path, before);
@@ -224,9 +215,9 @@ TEST_F(BookLearning, NothingIsLearnedWithoutItsFilesOrBeforeTwoSearches) {
     learning_flags = c.flags;
     moves_since_book = c.moves_out_of_book;
     LearnBook(search_context, 1, 300, 4, 1, c.kind);
-    EXPECT_EQ(FileText(book_bin_file), before) << c.moves_out_of_book << " " << c.kind;
+    EXPECT_EQ(ReadOpenFile(book_bin_file), before) << c.moves_out_of_book << " " << c.kind;
     book_lrn_text_file = lrn_file;
-    EXPECT_EQ(FileText(book_lrn_text_file), "") << c.moves_out_of_book << " " << c.kind;
+    EXPECT_EQ(ReadOpenFile(book_lrn_text_file), "") << c.moves_out_of_book << " " << c.kind;
     const bool ran = !c.read_only && !c.no_lrn && c.moves_out_of_book == 1;
     EXPECT_EQ(learning_flags, ran ? 3 : c.flags) << c.moves_out_of_book;
     std::fclose(book_bin_file);

@@ -16,17 +16,9 @@
 #include "core/settings.h"
 #include "search/hash.h"
 #include "support/engine_fixture.h"
+#include "support/test_book.h"
 
 namespace {
-
-std::string FileBytes(FILE* file) {
-  std::string bytes;
-  std::fseek(file, 0, SEEK_END);
-  bytes.resize(std::ftell(file));
-  std::fseek(file, 0, SEEK_SET);
-  EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
-  return bytes;
-}
 
 // A scratch position.bin with this header and `entries` entries of zeros.
 FILE* MakeLessonFile(int32_t count, int32_t newest, long entries) {
@@ -57,7 +49,7 @@ TEST_F(PositionLearning, TheFullRingKeepsItsCountAndWrapsToSlotZero) {
   ASSERT_TRUE(ReadLessonHeader(&header));
   EXPECT_EQ(header.lesson_count, 65536);
   EXPECT_EQ(header.newest_slot, 65535);
-  std::string bytes = FileBytes(position_bin_file);
+  std::string bytes = ReadOpenFile(position_bin_file);
   ASSERT_EQ(bytes.size(), 8u + 16 * 65536);
   EXPECT_EQ(ReadLittleEndian(reinterpret_cast<const unsigned char*>(&bytes[8 + 16 * 65535]), 8), 0x1111u);
 
@@ -65,7 +57,7 @@ TEST_F(PositionLearning, TheFullRingKeepsItsCountAndWrapsToSlotZero) {
   ASSERT_TRUE(ReadLessonHeader(&header));
   EXPECT_EQ(header.lesson_count, 65536);
   EXPECT_EQ(header.newest_slot, 0);
-  bytes = FileBytes(position_bin_file);
+  bytes = ReadOpenFile(position_bin_file);
   EXPECT_EQ(bytes.size(), 8u + 16 * 65536);
   EXPECT_EQ(ReadLittleEndian(reinterpret_cast<const unsigned char*>(&bytes[8]), 8), 0x3333u);
   EXPECT_EQ(ReadLittleEndian(reinterpret_cast<const unsigned char*>(&bytes[16]), 8), 0x4444u);
@@ -84,12 +76,12 @@ TEST_F(PositionLearning, AHeaderThatDoesNotFitTheFileTurnsLearningOffAndLeavesTh
   for (const auto& c : cases) {
     learning_flags = 7;
     position_bin_file = MakeLessonFile(c.count, c.newest, c.entries);
-    const std::string before = FileBytes(position_bin_file);
+    const std::string before = ReadOpenFile(position_bin_file);
     LearnedPositionHeader header;
     EXPECT_EQ(ReadLessonHeader(&header), c.sound) << c.count << " " << c.newest << " " << c.entries;
     if (c.sound) {
       EXPECT_EQ(header.lesson_count, c.count);
-      EXPECT_EQ(FileBytes(position_bin_file), before);
+      EXPECT_EQ(ReadOpenFile(position_bin_file), before);
       std::fclose(position_bin_file);
       position_bin_file = nullptr;
       continue;

@@ -1,5 +1,6 @@
 // Position learning through the real binary: the lesson "store" writes, byte for byte,
-// a damaged position.bin, and a lesson that changes the engine's move.
+// the import of a position.lrn into fresh files, a damaged position.bin, and a lesson
+// that changes the engine's move.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -9,6 +10,7 @@
 #include "core/context.h"
 #include "core/version.h"
 #include "search/hash.h"
+#include "support/test_book.h"
 #include "support/test_positions.h"
 #include "support/test_support.h"
 
@@ -29,19 +31,9 @@ std::string Hex(const std::string& bytes) {
   return text;
 }
 
-std::string TodayTag() {
-  std::time_t now = std::time(nullptr);
-  std::tm today{};
-  localtime_r(&now, &today);
-  char tag[64];
-  std::snprintf(tag, sizeof tag, "[Date \"%4d.%02d.%02d\"]", today.tm_year + 1900, today.tm_mon + 1,
-                today.tm_mday);
-  return tag;
-}
-
 // The readable record of one lesson with the default player names.
 std::string LessonText(const std::string& position, const std::string& numbers) {
-  return std::string("[White \"unknown\"]\n[Black \"Tavrok ") + kVersionString + "\"]\n" + TodayTag() +
+  return std::string("[White \"unknown\"]\n[Black \"Tavrok ") + kVersionString + "\"]\n" + TodaysDateTag() +
          "\nsetboard " + position + "\n{" + numbers + "}\n";
 }
 
@@ -80,6 +72,56 @@ TEST(PositionLearningRun, StoreAfterASearchHasNoMove) {
   ASSERT_GE(bin.size(), 24u) << run.out;
   const uint32_t newest = static_cast<unsigned char>(bin[4]) | static_cast<unsigned char>(bin[5]) << 8;
   EXPECT_EQ(Word64(bin, 8 + 16 * newest) >> 32, uint64_t{3} << 27) << Hex(bin);
+}
+
+TEST(PositionLearningRun, ImportingAPositionFileIntoFreshFilesGivesTheSameFiles) {
+  // Black to move, and an en-passant square without castling rights ("-" before it).
+  EngineRun lessons = RunEngine(std::string("store 5\nsetboard ") + kAfterE4 +
+                                "\nstore 1\nsetboard 4k3/8/8/3pP3/8/8/8/4K3 w - d6\nstore -2\n");
+  EXPECT_TRUE(
+      Contains(ReadFileText(lessons.dir + "/position.lrn"), "setboard 4k3/8/8/3pP3/8/8/8/4K3 w - d6\n"));
+  const std::string dir = MakeTempDir();
+  std::filesystem::copy_file(lessons.dir + "/position.lrn", dir + "/lessons.txt");
+  EngineRun import = RunEngine("import lessons.txt\n", "", {}, dir);
+  EXPECT_EQ(import.status, 0);
+  EXPECT_EQ(Hex(ReadFileText(dir + "/position.bin")), Hex(ReadFileText(lessons.dir + "/position.bin")));
+  EXPECT_EQ(ReadFileText(dir + "/position.lrn"), ReadFileText(lessons.dir + "/position.lrn"));
+
+  // "clear" starts both files again: one import holds the records once.
+  EngineRun again = RunEngine("import lessons.txt\nimport lessons.txt clear\n", "", {}, dir);
+  EXPECT_EQ(Hex(ReadFileText(dir + "/position.bin")), Hex(ReadFileText(lessons.dir + "/position.bin")));
+  EXPECT_EQ(ReadFileText(dir + "/position.lrn"), ReadFileText(lessons.dir + "/position.lrn"));
+}
+
+TEST(PositionLearningRun, ImportReportsRecordsItCannotStore) {
+  // A value, a move and a depth that do not fit an entry; a record without "setboard".
+  const std::string dir = MakeTempDir();
+  WriteFileText(dir + "/lessons.txt",
+                "position\n"
+                "[White \"a\"]\n[Black \"b\"]\n[Date \"2001.01.01\"]\nsetboard " +
+                    std::string(kStart) +
+                    "\n{40000 0 60}\n"
+                    "[White \"a\"]\n[Black \"b\"]\n[Date \"2001.01.01\"]\nsetboard " +
+                    kStart +
+                    "\n{10 2097152 60}\n"
+                    "[White \"a\"]\n[Black \"b\"]\n[Date \"2001.01.01\"]\nsetboard " +
+                    kStart +
+                    "\n{10 0 -60}\n"
+                    "[White \"c\"]\n[Black \"d\"]\n[Date \"2001.01.01\"]\nposition " +
+                    kStart + "\n{-25 0 120}\n");
+  EngineRun run = RunEngine("import lessons.txt\n", "", {}, dir);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(Contains(run.out, "ERROR.  missing setboard command in file.\n")) << run.out;
+  size_t reports = 0;
+  for (size_t at = 0; (at = run.out.find("does not fit a table entry", at)) != std::string::npos; at++)
+    reports++;
+  EXPECT_EQ(reports, 3u) << run.out;
+  const std::string bin = ReadFileText(dir + "/position.bin");
+  ASSERT_EQ(bin.size(), 24u) << Hex(bin);
+  EXPECT_EQ(Word64(bin, 8), uint64_t{PackMoveWord(0, kBoundExact, 0, 0)} << 32 | PackScoreWord(120, -25));
+  const std::string text = ReadFileText(dir + "/position.lrn");
+  EXPECT_TRUE(Contains(text, "[White \"c\"]\n[Black \"d\"]\n")) << text;
+  EXPECT_TRUE(Contains(text, std::string("setboard ") + kStart + "\n{-25 0 120}\n")) << text;
 }
 
 TEST(PositionLearningRun, ADamagedPositionFileIsReportedAndLeftAsItIs) {

@@ -1,10 +1,12 @@
-// Test helpers for books: a main book written from lines of moves, and the record of a
-// move named by the line that ends with it, looked up in a book file.
+// Test helpers for books and learning files: a main book written from records or from
+// lines of moves, the record of a move named by the line that ends with it, an open
+// file's content, and the date line of a learning record written today.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,6 +43,18 @@ void WalkTestLine(const std::string& line, Visit visit) {
   }
 }
 
+// Writes `records` into `book` as a book file (index, clusters, trailer) and answers it.
+inline FILE* WriteBookRecords(FILE* book, const std::map<uint64_t, BookRecord>& records) {
+  BookFileWriter writer;
+  StartBookFile(&writer, book);
+  for (const auto& [key, record] : records) {
+    OpenBookSlot(&writer, BookSlotOfKey(key));
+    AddBookRecord(&writer, record);
+  }
+  EXPECT_TRUE(FinishBookFile(&writer));
+  return book;
+}
+
 // A main book in a temporary file: every move of every line has a record (count 1,
 // White won); `learned` gives the move ending a line ("e4 e5" for e5) a learned value.
 inline FILE* WriteLineBook(const std::vector<std::string>& lines,
@@ -52,15 +66,7 @@ inline FILE* WriteLineBook(const std::vector<std::string>& lines,
       const auto value = learned.find(path);
       records[key] = BookRecord{key, 0x80000001u, value == learned.end() ? 0.0f : value->second, kNoCapValue};
     });
-  FILE* book = std::tmpfile();
-  BookFileWriter writer;
-  StartBookFile(&writer, book);
-  for (const auto& [key, record] : records) {
-    OpenBookSlot(&writer, BookSlotOfKey(key));
-    AddBookRecord(&writer, record);
-  }
-  EXPECT_TRUE(FinishBookFile(&writer));
-  return book;
+  return WriteBookRecords(std::tmpfile(), records);
 }
 
 // The record in `book` of the last move of `line`; false when it has none.
@@ -81,4 +87,25 @@ inline bool FindLineRecord(FILE* book, const std::string& line, BookRecord* reco
 inline float LearnedValueOf(FILE* book, const std::string& line) {
   BookRecord record;
   return FindLineRecord(book, line, &record) ? record.learned_value : __builtin_nanf("");
+}
+
+// The whole content of an open file, read from its start.
+inline std::string ReadOpenFile(FILE* file) {
+  std::string bytes;
+  std::fseek(file, 0, SEEK_END);
+  bytes.resize(std::ftell(file));
+  std::fseek(file, 0, SEEK_SET);
+  EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
+  return bytes;
+}
+
+// The date line of a learning record written today.
+inline std::string TodaysDateTag() {
+  std::time_t now = std::time(nullptr);
+  std::tm today{};
+  localtime_r(&now, &today);
+  char tag[64];
+  std::snprintf(tag, sizeof tag, "[Date \"%4d.%02d.%02d\"]", today.tm_year + 1900, today.tm_mon + 1,
+                today.tm_mday);
+  return tag;
 }
