@@ -72,6 +72,12 @@ int LearnedCentipawns(float learned, int wtm) {
   return wtm ? cp : -cp;
 }
 
+// A CAP score as the choice weighs it: kept within a million centipawns (a book may
+// hold any 32-bit value), so the differences of two scores fit an int.
+int CapCentipawns(int32_t cap_value) {
+  return cap_value == kNoCapValue ? kNoCapValue : std::clamp(cap_value, -1000000, 1000000);
+}
+
 int Percentage(int played, int total_played) { return played * 100 / std::max(total_played, 1); }
 
 // Makes each root move at ply 1 and looks its key up among `records`; answers the
@@ -145,7 +151,7 @@ bool CollectBookCandidates(SearchContext* ctx, int wtm, int root_list_ready,
     c.status = StatusBits(record.flags_and_count);
     c.played = CountBits(record.flags_and_count) + (finding_ponder_move ? 1 : 0);
     c.learn_cp = LearnedCentipawns(record.learned_value, wtm);
-    c.cap_score = record.cap_value;
+    c.cap_score = CapCentipawns(record.cap_value);
     c.eval_score = ScoreBookMove(ctx, c.move, wtm);
     const int starter_index = FindBookRecord(starter_keys, record.book_key);
     if (starter_index >= 0) {

@@ -1,7 +1,10 @@
 #include "interface/cmd_import.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 #include "core/fen.h"
 #include "core/file_identity.h"
 #include "core/game_record.h"
+#include "core/legality.h"
 #include "core/makemove.h"
 #include "core/notation.h"
 #include "core/printer.h"
@@ -39,6 +43,19 @@ bool ReadLimitedLine(FILE* file, std::string* line, size_t limit) {
   if (!ReadFileLine(file, line)) return false;
   if (line->size() > limit) line->resize(limit);
   return true;
+}
+
+// `path` opened for reading when it is a regular file: a directory reads as nothing,
+// and a device or a pipe may never end (opening a pipe waits for a writer).
+FILE* OpenImportFile(const char* path) {
+  struct stat status;
+  if (stat(path, &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
+  FILE* file = std::fopen(path, "rb");
+  if (file != nullptr && (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode))) {
+    std::fclose(file);
+    return nullptr;
+  }
+  return file;
 }
 
 // Says that the import needs `file`, which is not open, and imports nothing.
@@ -151,6 +168,22 @@ bool ReadWordInRange(const char* word, long long low, long long high, long long*
   return errno == 0 && *end == '\0' && *value >= low && *value <= high;
 }
 
+// The rest of a book-learning record's last line after its "{": three decimal numbers
+// up to the "}", each within an int; false for anything else (also at the end of the file).
+bool ReadLearnedTriple(FILE* file, int* value, int* depth, int* rating_difference) {
+  std::string line;
+  if (!ReadFileLine(file, &line)) return false;
+  char* words[kMaxWords];
+  if (SplitLine(line.substr(0, line.find('}')), words, " \t") < 3) return false;
+  long long numbers[3];
+  for (int i = 0; i < 3; i++)
+    if (!ReadWordInRange(words[i], INT_MIN, INT_MAX, &numbers[i])) return false;
+  *value = static_cast<int>(numbers[0]);
+  *depth = static_cast<int>(numbers[1]);
+  *rating_difference = static_cast<int>(numbers[2]);
+  return true;
+}
+
 // Reports a CAP line that is not used, with its number.
 void ReportCapLine(const char* message, int line_number) {
   PrintForClass(kShowAlways, "%s", message);
@@ -168,7 +201,7 @@ bool ReadCapMoveField(std::string* line, std::string* move, int line_number) {
     ReportCapLine("\nERROR  CAP input line with neither pm nor pv field\n", line_number);
     return false;
   }
-  const size_t start = line->find_first_not_of(' ', field + 2);
+  const size_t start = line->find_first_not_of(" \t", field + 2);
   const size_t end = start == std::string::npos ? start : line->find(';', start);
   if (end == std::string::npos) {
     ReportCapLine(variation ? "\nERROR  CAP input line with partial pv field\n"
@@ -178,13 +211,13 @@ bool ReadCapMoveField(std::string* line, std::string* move, int line_number) {
   }
   *move = line->substr(start, end - start);
   line->resize(end);
-  if (variation) move->resize(std::min(move->size(), move->find(' ')));
+  if (variation) move->resize(std::min(move->size(), move->find_first_of(" \t")));
   return true;
 }
 
 }  // namespace
 
-bool ReadBookLearnText(SearchContext* ctx, const char* path, bool clear) {
+bool ReadBookLearnText(SearchContext* ctx, FILE* file, bool clear) {
   if (!IsMainBookWritable()) {
     RefuseMissingFile("book.bin", " for writing");
     return false;
@@ -193,18 +226,12 @@ bool ReadBookLearnText(SearchContext* ctx, const char* path, bool clear) {
     RefuseMissingFile("book.lrn", "");
     return false;
   }
-  FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return false;
   ScratchGameRecord record;
   if (record.scratch == nullptr) {
     PrintForClass(kShowAlways, "ERROR.  no scratch game record could be made: nothing is imported.\n");
-    std::fclose(file);
     return false;
   }
-  if (clear && (!ResetBookLearnFile() || !ClearBookRecordField(BookRecordField::kLearnedValue))) {
-    std::fclose(file);
-    return false;
-  }
+  if (clear && (!ResetBookLearnFile() || !ClearBookRecordField(BookRecordField::kLearnedValue))) return false;
   int added = 0;
   for (int number = 1;; number++) {
     if (added % 10 == 0) std::printf(".");
@@ -214,9 +241,7 @@ bool ReadBookLearnText(SearchContext* ctx, const char* path, bool clear) {
     for (int slot = 0; slot < kBlankedSlots; slot++) WriteRecordSlot(slot, "");
     if (!ReadRecordTags(file) || !ReadRecordMoves(ctx, file)) break;
     int value = 0, depth = 0, rating_difference = 0;
-    const bool triple = std::fscanf(file, "%d %d %d}", &value, &depth, &rating_difference) == 3;
-    if (!SkipPast(file, '\n') && !triple) break;
-    if (!triple) {
+    if (!ReadLearnedTriple(file, &value, &depth, &rating_difference)) {
       PrintForClass(kShowAlways,
                     "ERROR.  book learning record %d has no {value depth rating} triple, skipped.\n", number);
       continue;
@@ -232,19 +257,16 @@ bool ReadBookLearnText(SearchContext* ctx, const char* path, bool clear) {
     LearnBook(ctx, wtm, value, depth, 1, kLearnNow);
     added++;
   }
-  std::fclose(file);
   game_move_number = 1;
   PrintForClass(kShowAlways, "\nadded %d learned book lines to book.bin\n", added);
   return true;
 }
 
-bool ReadCapScoreFile(SearchContext* ctx, const char* path, bool clear) {
+bool ReadCapScoreFile(SearchContext* ctx, FILE* file, bool clear) {
   if (!IsMainBookWritable()) {
     RefuseMissingFile("book.bin", " for writing");
     return false;
   }
-  FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return false;
   if (clear) ClearBookRecordField(BookRecordField::kCapValue);
   int line_number = 0, updated = 0;
   std::string line, move_text;
@@ -283,13 +305,12 @@ bool ReadCapScoreFile(SearchContext* ctx, const char* path, bool clear) {
     }
     if (StoreBookCapScore(ctx, wtm, move, static_cast<int>(score))) updated++;
   }
-  std::fclose(file);
   PrintForClass(kShowGeneral, "updated   %d book CAP scores.\n", updated);
   PrintForClass(kShowGeneral, "processed %d book CAP scores.\n", line_number);
   return true;
 }
 
-bool ReadPositionLearnText(SearchContext* ctx, const char* path, bool clear) {
+bool ReadPositionLearnText(SearchContext* ctx, FILE* file, bool clear) {
   const char* missing = position_bin_file == nullptr        ? "position.bin"
                         : position_lrn_text_file == nullptr ? "position.lrn"
                                                             : nullptr;
@@ -297,14 +318,9 @@ bool ReadPositionLearnText(SearchContext* ctx, const char* path, bool clear) {
     RefuseMissingFile(missing, "");
     return false;
   }
-  FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) return false;
   std::string line;
   ReadFileLine(file, &line);
-  if (clear && !ResetPositionFiles()) {
-    std::fclose(file);
-    return false;
-  }
+  if (clear && !ResetPositionFiles()) return false;
   int added = 0;
   char* words[kMaxWords];
   for (int number = 1;; number++) {
@@ -324,6 +340,13 @@ bool ReadPositionLearnText(SearchContext* ctx, const char* path, bool clear) {
       PrintForClass(kShowAlways, "ERROR.  position record %d does not fit a table entry: skipped.\n", number);
       continue;
     }
+    // The search plays a table move as it stands.
+    if (move != 0 && !IsMoveLegal(ctx, 0, wtm, static_cast<PackedMove>(move))) {
+      PrintForClass(kShowAlways,
+                    "ERROR.  position record %d has a move that is not legal in its position: skipped.\n",
+                    number);
+      continue;
+    }
     const uint64_t key = TableKey(ctx->current_board.hash_key, wtm);
     if (!StoreLessonEntry(FormLessonEntry(key, static_cast<int>(value), static_cast<PackedMove>(move),
                                           static_cast<int>(depth))))
@@ -331,7 +354,6 @@ bool ReadPositionLearnText(SearchContext* ctx, const char* path, bool clear) {
     WriteLessonText(ctx, static_cast<int>(value), static_cast<PackedMove>(move), static_cast<int>(depth));
     added++;
   }
-  std::fclose(file);
   LearnedPositionHeader header{0, -1};
   ReadLessonHeader(&header);
   PrintForClass(kShowGeneral, "added %d new positions to position.bin\n", added);
@@ -361,23 +383,32 @@ int RunImportCommand(SearchContext* ctx) {
     PrintForClass(kShowAlways, "       another filename and import those files.\n");
     return kCommandDone;
   }
-  FILE* file = std::fopen(path, "rb");
+  // Every message of the import reaches the log and standard output: read as input,
+  // either would grow for ever.
+  if (IsSameFile(path, log_stream) || IsSameFile(path, stdout)) {
+    PrintRefusal("file in use", path,
+                 "import: %s is a file Tavrok writes to while it imports: nothing is imported.\n", path);
+    return kCommandDone;
+  }
+  FILE* file = OpenImportFile(path);
   if (file == nullptr) {
     PrintForClass(kShowAlways, "unable to open %s for input\n", path);
     return kCommandDone;
   }
   char first[kWordSize] = "";
-  const bool has_word = std::fscanf(file, "%127s", first) == 1;
-  std::fclose(file);
-  if (!has_word) return kCommandDone;
+  if (std::fscanf(file, "%127s", first) != 1 || std::fseek(file, 0, SEEK_SET) != 0) {
+    std::fclose(file);
+    return kCommandDone;
+  }
   const bool clear = command_word_count > 2 && IsCommandWord(2, "clear");
   bool imported;
   if (std::strcmp(first, "position") == 0)
-    imported = ReadPositionLearnText(ctx, path, clear);
+    imported = ReadPositionLearnText(ctx, file, clear);
   else if (std::strstr(first, "[White"))
-    imported = ReadBookLearnText(ctx, path, clear);
+    imported = ReadBookLearnText(ctx, file, clear);
   else
-    imported = ReadCapScoreFile(ctx, path, clear);
+    imported = ReadCapScoreFile(ctx, file, clear);
+  std::fclose(file);
   if (imported) {
     SetUpImportStart(ctx);
     moves_since_book = 0;

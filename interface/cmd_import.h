@@ -6,14 +6,16 @@
 // file's first word tells which. "clear" first wipes the data of that kind.
 #pragma once
 
+#include <cstdio>
+
 #include "core/context.h"
 
 // The "import" row: refuses book.lrn and position.lrn under any name, imports, and
 // leaves general messages (display class 128) off and the start position set up.
 int RunImportCommand(SearchContext* ctx);
 
-// The three importers; each refuses, naming it, a file it would have to write that is
-// not open. Answer true when they imported.
-bool ReadBookLearnText(SearchContext* ctx, const char* path, bool clear);
-bool ReadCapScoreFile(SearchContext* ctx, const char* path, bool clear);
-bool ReadPositionLearnText(SearchContext* ctx, const char* path, bool clear);
+// The three importers, reading `file` from its start; each refuses, naming it, a file
+// it would have to write that is not open. Answer true when they imported.
+bool ReadBookLearnText(SearchContext* ctx, FILE* file, bool clear);
+bool ReadCapScoreFile(SearchContext* ctx, FILE* file, bool clear);
+bool ReadPositionLearnText(SearchContext* ctx, FILE* file, bool clear);

@@ -3,6 +3,7 @@
 // own learning files and files that are not open. (Position records: see
 // position_learning_test.cpp.)
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
@@ -59,9 +60,14 @@ std::string LearnedBytes(const std::string& dir, const std::string& line) {
 TEST(LearningImport, BookRecordsAreLearnedAgainIntoTheBook) {
   const std::string dir = BookDirectory({"1. e4 e5", "1. d4 d5"});
   const std::string built = ReadFileText(dir + "/book.bin");
-  WriteFileText(dir + "/lines.txt", Record("Ann", "Bob", " e4 e5 {50 10 0}"));
+  // A number beyond an int is no number of a triple: that record is skipped.
+  WriteFileText(dir + "/lines.txt",
+                Record("Ann", "Bob", " e4 e5 {50 10 0}") + Record("Cy", "Di", " d4 d5 {99999999999 10 0}"));
   EngineRun run = RunEngine("import lines.txt\n", "", {}, dir);
-  EXPECT_TRUE(Contains(run.out, ".\nadded 1 learned book lines to book.bin\n")) << run.out;
+  EXPECT_TRUE(Contains(run.out,
+                       "ERROR.  book learning record 2 has no {value depth rating} triple, skipped.\n"
+                       "\nadded 1 learned book lines to book.bin\n"))
+      << run.out;
   EXPECT_EQ(LearnedBytes(dir, "e4"), "00 00 00 3f");
   EXPECT_EQ(LearnedBytes(dir, "e4 e5"), "00 00 00 3f");
   EXPECT_EQ(RecordOf(dir, "d4").learned_value, 0.0f);
@@ -110,12 +116,14 @@ TEST(LearningImport, CapScoresAreStoredForTheMoveOfEachLine) {
                                       start + " acd 5; pm e4;\n" +                  // 3: no ce
                                       start + " acd 5; ce 10; pm e4\n" +            // 4: pm without ";"
                                       start + " acd 5; ce 10; pm Ke2;\n" +          // 5: not a legal move
-                                      start + " ce 10; pm e4; acd 5;\n");           // 6: acd after the move
+                                      start + " ce 10; pm e4; acd 5;\n" +           // 6: acd after the move
+                                      "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - acd 9; ce 15; "
+                                      "pv\te5\tNf3;\n");  // 7: tabs around the first move
   EngineRun run = RunEngine("import cap.epd\n", "", {}, dir);
   EXPECT_EQ(RecordOf(dir, "e4").cap_value, 35);
   EXPECT_EQ(RecordOf(dir, "d4").cap_value, -20);
   EXPECT_EQ(RecordOf(dir, "d4 d5").cap_value, kNoCapValue);
-  EXPECT_EQ(RecordOf(dir, "e4 e5").cap_value, kNoCapValue);
+  EXPECT_EQ(RecordOf(dir, "e4 e5").cap_value, 15);
   EXPECT_TRUE(Contains(run.out, "\nERROR  CAP input line with no ce field\nline number 3\n")) << run.out;
   EXPECT_TRUE(Contains(run.out, "\nERROR  CAP input line with partial pm field\nline number 4\n")) << run.out;
   EXPECT_TRUE(Contains(run.out, "\nERROR  bad move in CAP input file\nline number 5  pm=/Ke2/  wtm=1\n"))
@@ -134,8 +142,14 @@ TEST(LearningImport, TheEnginesOwnLearningFilesAreRefusedUnderAnyName) {
   WriteFileText(dir + "/book.lrn", Record("Ann", "Bob", " e4 e5 {50 10 0}"));
   std::filesystem::create_symlink(dir + "/book.lrn", dir + "/link.txt");
   const std::string built = ReadFileText(dir + "/book.bin");
+  // The log takes every message of the import: read back, it would never end.
   EngineRun run = RunEngine(
-      "import book.lrn\nimport ./book.lrn clear\nimport link.txt\nimport position.lrn\n", "", {}, dir);
+      "import book.lrn\nimport ./book.lrn clear\nimport link.txt\nimport position.lrn\nimport log.002\n", "",
+      {}, dir, 20);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(Contains(run.out,
+                       "import: log.002 is a file Tavrok writes to while it imports: nothing is imported.\n"))
+      << run.out;
   size_t refusals = 0;
   for (size_t at = 0; (at = run.out.find("ERROR  you must not import either book.lrn or position.lrn\n"
                                          "       if you really want to do this, first rename them to\n"
@@ -150,14 +164,19 @@ TEST(LearningImport, TheEnginesOwnLearningFilesAreRefusedUnderAnyName) {
 
 TEST(LearningImport, MissingFilesAreReportedAndNothingChanges) {
   const std::string dir = MakeTempDir();
+  // Only regular files are read: a directory reads as nothing, a pipe waits for ever.
+  std::filesystem::create_directory(dir + "/sub");
+  ASSERT_EQ(mkfifo((dir + "/pipe").c_str(), 0600), 0);
   WriteFileText(dir + "/lines.txt", Record("Ann", "Bob", " e4 e5 {50 10 0}"));
   WriteFileText(dir + "/cap.epd",
                 "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - acd 20; ce 35; pm e4;\n");
   EngineRun run = RunEngine(
-      "import x\nimport lines.txt\nimport lines.txt clear\nimport cap.epd\nimport cap.epd clear\nimport\n",
-      "", {}, dir);
+      "import x\nimport lines.txt\nimport lines.txt clear\nimport cap.epd\nimport cap.epd clear\nimport\n"
+      "import sub\nimport pipe\n",
+      "", {}, dir, 20);
   EXPECT_EQ(run.status, 0) << run.out;
-  EXPECT_TRUE(Contains(run.out, "unable to open x for input\n")) << run.out;
+  for (const char* name : {"x", "sub", "pipe"})
+    EXPECT_TRUE(Contains(run.out, std::string("unable to open ") + name + " for input\n")) << run.out;
   size_t refusals = 0;
   for (size_t at = 0; (at = run.out.find("import: book.bin is not open for writing: nothing is imported.\n",
                                          at)) != std::string::npos;

@@ -94,7 +94,9 @@ TEST(PositionLearningRun, ImportingAPositionFileIntoFreshFilesGivesTheSameFiles)
 }
 
 TEST(PositionLearningRun, ImportReportsRecordsItCannotStore) {
-  // A value, a move and a depth that do not fit an entry; a record without "setboard".
+  // A value, a move and a depth that do not fit an entry; a move that is not legal in
+  // its position (a queen from the empty d4: the search would play it); a record
+  // without "setboard", with e2-e4.
   const std::string dir = MakeTempDir();
   WriteFileText(dir + "/lessons.txt",
                 "position\n"
@@ -107,8 +109,11 @@ TEST(PositionLearningRun, ImportReportsRecordsItCannotStore) {
                     "[White \"a\"]\n[Black \"b\"]\n[Date \"2001.01.01\"]\nsetboard " +
                     kStart +
                     "\n{10 0 -60}\n"
+                    "[White \"a\"]\n[Black \"b\"]\n[Date \"2001.01.01\"]\nsetboard " +
+                    kAfterE4 +
+                    "\n{10 31003 60}\n"
                     "[White \"c\"]\n[Black \"d\"]\n[Date \"2001.01.01\"]\nposition " +
-                    kStart + "\n{-25 0 120}\n");
+                    kStart + "\n{-25 5900 120}\n");
   EngineRun run = RunEngine("import lessons.txt\n", "", {}, dir);
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(Contains(run.out, "ERROR.  missing setboard command in file.\n")) << run.out;
@@ -116,12 +121,15 @@ TEST(PositionLearningRun, ImportReportsRecordsItCannotStore) {
   for (size_t at = 0; (at = run.out.find("does not fit a table entry", at)) != std::string::npos; at++)
     reports++;
   EXPECT_EQ(reports, 3u) << run.out;
+  EXPECT_TRUE(
+      Contains(run.out, "ERROR.  position record 4 has a move that is not legal in its position: skipped.\n"))
+      << run.out;
   const std::string bin = ReadFileText(dir + "/position.bin");
   ASSERT_EQ(bin.size(), 24u) << Hex(bin);
-  EXPECT_EQ(Word64(bin, 8), uint64_t{PackMoveWord(0, kBoundExact, 0, 0)} << 32 | PackScoreWord(120, -25));
+  EXPECT_EQ(Word64(bin, 8), uint64_t{PackMoveWord(0, kBoundExact, 0, 5900)} << 32 | PackScoreWord(120, -25));
   const std::string text = ReadFileText(dir + "/position.lrn");
   EXPECT_TRUE(Contains(text, "[White \"c\"]\n[Black \"d\"]\n")) << text;
-  EXPECT_TRUE(Contains(text, std::string("setboard ") + kStart + "\n{-25 0 120}\n")) << text;
+  EXPECT_TRUE(Contains(text, std::string("setboard ") + kStart + "\n{-25 5900 120}\n")) << text;
 }
 
 TEST(PositionLearningRun, ADamagedPositionFileIsReportedAndLeftAsItIs) {
