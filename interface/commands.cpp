@@ -1,5 +1,6 @@
 #include "interface/commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -222,6 +223,16 @@ const CommandRow* FindCommandRow() {
 const char* LookUpCommandWord() {
   const CommandRow* row = FindCommandRow();
   return row ? row->word : nullptr;
+}
+
+std::vector<const char*> ListCommandWords() {
+  std::vector<const char*> words;
+  for (const CommandRow& row : kCommandTable) {
+    if (row.match == Match::kSecondWordCreate || row.match == Match::kFenPosition) continue;
+    auto same = [&row](const char* word) { return std::strcmp(word, row.word) == 0; };
+    if (std::none_of(words.begin(), words.end(), same)) words.push_back(row.word);
+  }
+  return words;
 }
 
 int RunCommandFile(SearchContext* ctx, const char* path, const char* unknown_line_format) {

@@ -1,6 +1,8 @@
 // The command interpreter: the table of command words in dispatch order.
 #pragma once
 
+#include <vector>
+
 #include "core/context.h"
 
 // Results of ExecuteCommand.
@@ -28,3 +30,7 @@ int RunCommandFile(SearchContext* ctx, const char* path, const char* unknown_lin
 // The table word that the words of the last split select ("(position)" for a bare
 // position, "create" for book building), or null when none does.
 const char* LookUpCommandWord();
+
+// The words of the rows that a typed first word selects (every row but the create form
+// and a bare position), each once, in dispatch order.
+std::vector<const char*> ListCommandWords();

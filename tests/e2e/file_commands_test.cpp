@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "interface/commands.h"
 #include "support/test_support.h"
 
 namespace {
@@ -49,6 +53,51 @@ TEST(HelpCommand, PagesTopicsAndReportsWhatIsMissing) {
 
   EngineRun missing = RunEngine("help\nquit\n");
   EXPECT_TRUE(Contains(missing.out, "ERROR.  Unable to open \"tavrok.hlp\" -- help unavailable\n")) << missing.out;
+}
+
+// The help file the project ships: bare "help" shows its overview, which ends at the first
+// "<end>" and names every command; "help <word>" finds that command's own topic (not one
+// whose title merely contains the word), and every text fits one page, since a page break
+// would take the next line as its answer.
+TEST(HelpCommand, ShippedFileHasATopicForEveryCommand) {
+  const std::string text = ReadFileText(std::string(TAVROK_SOURCE_DIR) + "/tavrok.hlp");
+  ASSERT_FALSE(text.empty()) << "tavrok.hlp is missing from the source tree";
+  const std::vector<std::string> lines = SplitLines(text);
+  const auto overview_end = std::find(lines.begin(), lines.end(), "<end>");
+  ASSERT_NE(overview_end, lines.end()) << "the overview has no \"<end>\" line";
+  std::string overview;
+  for (auto line = lines.begin(); line != overview_end; ++line) overview += *line + "\n";
+  std::vector<std::string> listed;
+  std::istringstream overview_words(overview);
+  for (std::string word; overview_words >> word;) listed.push_back(word);
+
+  const std::vector<const char*> words = ListCommandWords();
+  std::string input = "help\n";
+  for (const char* word : words) input += std::string("help ") + word + "\n";
+  const std::string dir = MakeTempDir();
+  WriteFileText(dir + "/tavrok.hlp", text);
+  EngineRun run = RunEngine(input + "quit\n", "", {}, dir);
+
+  // Each answer follows the prompt for its line: the greeting comes first, nothing after "quit".
+  std::vector<std::string> answers;
+  const std::string prompt = "White(1): ";
+  size_t start = 0;
+  for (size_t at = run.out.find(prompt); at != std::string::npos; at = run.out.find(prompt, start)) {
+    answers.push_back(run.out.substr(start, at - start));
+    start = at + prompt.size();
+  }
+  answers.push_back(run.out.substr(start));
+  ASSERT_EQ(answers.size(), words.size() + 3) << run.out;
+  EXPECT_EQ(answers[1], overview);
+  for (size_t i = 0; i < words.size(); i++) {
+    const std::string word = words[i];
+    const std::string& answer = answers[i + 2];
+    const std::string first_line = answer.substr(0, answer.find('\n'));
+    const std::string shown = "help " + word + ":\n" + answer;
+    EXPECT_TRUE(first_line == word || first_line.rfind(word + " ", 0) == 0) << shown;
+    EXPECT_EQ(answer.find("<return> for more..."), std::string::npos) << shown;
+    EXPECT_NE(std::find(listed.begin(), listed.end(), word), listed.end()) << word << " is not in the overview";
+  }
 }
 
 TEST(LoadCommand, SetsUpTheTitledPositionOnly) {
