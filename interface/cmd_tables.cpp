@@ -166,6 +166,11 @@ int ReportPathTooLong() {
 }  // namespace
 
 int RunCacheCommand(SearchContext*) {
+  // Without a size, as "hash": the size in use is reported and nothing changes.
+  if (command_word_count < 2) {
+    PrintForClass(kShowGeneral, "EGTB cache memory = %s bytes.\n", FormatMemorySize(tb_cache_bytes, 1));
+    return 1;
+  }
   const int64_t size = ParseTableSize(CommandWord(1));
   if (AllocateTbCacheBlock(size)) {
     tb_cache_bytes = static_cast<int>(size);

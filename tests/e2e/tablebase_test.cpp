@@ -161,8 +161,10 @@ TEST(TablebaseCommands, TbpathReadsTheDirectoriesAgain) {
 }
 
 TEST(TablebaseCommands, CacheSizes) {
-  EngineRun run = RunEngine("cache 2M\ncache 4096M\ncache 8259\ncache 64k\nquit\n");
+  // A bare "cache" reports the size in use, as "hash" does, instead of sizing the cache to 0.
+  EngineRun run = RunEngine("cache 2M\ncache\ncache 4096M\ncache 8259\ncache 64k\nquit\n");
   EXPECT_NE(Unprompted(run.out).find("EGTB cache memory =    2M bytes.\n"
+                                     "EGTB cache memory =    2M bytes.\n"
                                      "ERROR:  unable to malloc specified cache size, using default\n"
                                      "EGTB cache memory =    1M bytes.\n"
                                      "EGTB cache memory =    8K bytes.\n"
