@@ -213,8 +213,12 @@ bool ParseFenPosition(PlyState* state, int nwords, char** words, int keep_game_s
 }
 
 std::string FormatPositionText(const SearchContext* ctx) {
+  return FormatPositionText(ctx, ctx->current_board);
+}
+
+std::string FormatPositionText(const SearchContext* ctx, const BoardState& position) {
   std::string text;
-  const int8_t* board = ctx->current_board.board;
+  const int8_t* board = position.board;
   for (int rank = 7; rank >= 0; rank--) {
     int empty = 0;
     for (int file = 0; file < 8; file++) {

@@ -39,6 +39,7 @@ void PrintAnalysisPrompt() {
 
 // Searches the position until input stops it or a stop rule other than time ends it.
 void SearchAnalysisPosition(SearchContext* ctx) {
+  game_position_copy = ctx->current_board;  // what commands run during the search show
   saved_line.pathl = 0;
   saved_line.found_depth = 0;
   ponder_outcome = 0;
@@ -72,21 +73,20 @@ bool TakeAnalysisLine() {
 }
 
 // "back [n]": n plies back (1 without a number, none for 0 or less), never before
-// move 1 with White to move; the record is replayed to that point.
+// the game's first position; the record is replayed to that point.
 void TakeBackPlies(SearchContext* ctx) {
   const long plies = command_word_count > 1 ? std::strtol(command_words[1], nullptr, 10) : 1;
-  for (long i = 0; i < plies && !(wtm && game_move_number <= 1); i++) {
+  for (long i = 0; i < plies && !IsAtFirstPosition(); i++) {
     wtm = !wtm;
     if (!wtm) game_move_number--;
   }
-  if (game_move_number < 1) {
+  if (game_move_number < 1) {  // a move number set below 1 with "mn"
     game_move_number = 1;
     wtm = 1;
   }
   char line[32];
   std::snprintf(line, sizeof line, "reset %d", game_move_number);
   RunCommandLine(ctx, line);
-  game_position_copy = ctx->current_board;
 }
 
 // Plays the move of the line's first word, or reports the line.
@@ -106,7 +106,6 @@ void PlayAnalysisMove(SearchContext* ctx) {
   if (speech_enabled) PlaySpeechForText(text);
   ApplyRootMove(ctx, move, wtm);
   game_has_moves = 1;  // the record holds the move: a new game must not overwrite it
-  game_position_copy = ctx->current_board;
   mate_score_seen = 0;
   if (log_stream != nullptr) PrintBoardDiagram(log_stream, ctx->current_board);
   wtm = !wtm;
@@ -138,10 +137,7 @@ void RunAnalysisMode() {
       TakeBackPlies(ctx);
       continue;
     }
-    if (ExecuteCommand(ctx) != kNotACommand) {
-      game_position_copy = ctx->current_board;
-      continue;
-    }
+    if (ExecuteCommand(ctx) != kNotACommand) continue;
     PlayAnalysisMove(ctx);
   }
 

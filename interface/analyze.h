@@ -7,9 +7,21 @@
 #pragma once
 
 #include "core/context.h"
+#include "search/status.h"
 
 // Runs until "exit" or the end of standard input.
 void RunAnalysisMode();
 
 // "analyze": enters analysis mode (nothing when it runs already).
 int RunAnalyzeCommand(SearchContext* ctx);
+
+// Runs `mode` (a mode started from analysis: a test run, the benchmark, annotation) with
+// analysis set aside, so that its searches keep to their own limits instead of running
+// until input arrives; analysis goes on afterwards.
+template <typename Mode>
+void RunOutsideAnalysis(Mode mode) {
+  const int32_t analysing = in_analysis;
+  in_analysis = 0;
+  mode();
+  in_analysis = analysing;
+}

@@ -14,6 +14,7 @@
 #include "core/settings.h"
 #include "core/version.h"
 #include "core/words.h"
+#include "interface/analyze.h"
 #include "interface/cmd_protocol.h"
 #include "interface/commands.h"
 #include "interface/display.h"
@@ -484,7 +485,7 @@ int RunAnnotateCommand(SearchContext* ctx) {
   ponder_enabled = 0;  // stays off afterwards
   pgn_fen_tags_returned = 0;
   fixed_move_time = r.time;
-  AnnotateGames(ctx, r);
+  RunOutsideAnalysis([&] { AnnotateGames(ctx, r); });
   WriteDocumentEnd(r);
   std::fclose(r.in);
   std::fclose(r.out);

@@ -9,6 +9,7 @@
 #include "core/printer.h"
 #include "core/settings.h"
 #include "core/words.h"
+#include "interface/analyze.h"
 #include "interface/commands.h"
 #include "interface/game.h"
 #include "interface/input.h"
@@ -74,10 +75,6 @@ void RunBenchmark() {
 }
 
 int RunBenchCommand(SearchContext* /*ctx*/) {
-  // Run from analysis, the searches keep to their own limits.
-  const int analysing = in_analysis;
-  in_analysis = 0;
-  RunBenchmark();
-  in_analysis = analysing;
+  RunOutsideAnalysis(RunBenchmark);
   return kCommandDone;
 }

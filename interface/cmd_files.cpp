@@ -14,6 +14,7 @@
 #include "interface/commands.h"
 #include "interface/game.h"
 #include "interface/input.h"
+#include "interface/mainloop.h"
 #include "interface/pgn.h"
 #include "search/status.h"
 
@@ -141,7 +142,11 @@ int RunLoadCommand(SearchContext* ctx) {
 int RunSaveposCommand(SearchContext* ctx) {
   // File names may hold '/'.
   int count = SplitIntoWords(input_line, command_words, " \t=");
-  std::string position = FormatPositionText(ctx);
+  // Run during a search, the context's board stands somewhere in the search's tree: the
+  // game's men are in the copy kept when the search began (ply 0 and the side to move
+  // are the game's throughout).
+  const bool searching = searching_own_move || ponder_search_active;
+  std::string position = FormatPositionText(ctx, searching ? game_position_copy : ctx->current_board);
   if (count >= 2 && IsCommandWord(1, "*")) {
     std::snprintf(start_fen, sizeof start_fen, "%s", position.c_str());
     return 1;

@@ -173,7 +173,7 @@ int RunResetCommand(SearchContext* ctx) {
 }
 
 int RunUndoCommand(SearchContext* ctx) {
-  if (wtm && game_move_number == 1) return kCommandDone;
+  if (IsAtFirstPosition()) return kCommandDone;
   int side_before = wtm;
   wtm = !wtm;
   if (side_before) game_move_number--;

@@ -60,6 +60,15 @@ void ToggleSideToMove() {
   wtm = !wtm;
 }
 
+bool IsAtFirstPosition() {
+  if (game_move_number > 1) return false;
+  if (wtm) return true;
+  const char* side = std::strchr(start_fen, ' ');
+  char first[16];
+  return side != nullptr && side[1] == 'b' && ReadRecordSlot(0, first, sizeof first) &&
+         std::strcmp(first, "pass") == 0;
+}
+
 namespace {
 
 // The settings every new game restores, recorded at the end of start-up.

@@ -79,6 +79,12 @@ void RecordAndApplyMove(SearchContext* ctx, PackedMove move);
 // the side to move's slot; flips the side to move either way.
 void ToggleSideToMove();
 
+// True at the game's first position, before which nothing can be taken back: move 1
+// with White to move, or move 1 with Black to move after the pass that begins a game
+// set up with Black to move (before that pass the board stands with the wrong side to
+// move, perhaps with the side not to move in check).
+bool IsAtFirstPosition();
+
 // Rebuilds the game position from the record, up to the current half-move; stops at
 // the first slot that is no legal move.
 void ReplayGameRecord();

@@ -16,6 +16,7 @@
 #include "core/printer.h"
 #include "core/settings.h"
 #include "core/words.h"
+#include "interface/analyze.h"
 #include "interface/cmd_game.h"
 #include "interface/commands.h"
 #include "interface/input.h"
@@ -444,11 +445,7 @@ int RunTestCommand(SearchContext* /*ctx*/) {
   }
   solution_hold_limit = static_cast<int>(hold_limit);
   const std::string name = command_words[1];
-  // Run from analysis, the searches keep to their own limits.
-  const int analysing = in_analysis;
-  in_analysis = 0;
-  RunTitledTestSuite(name.c_str());
-  in_analysis = analysing;
+  RunOutsideAnalysis([&] { RunTitledTestSuite(name.c_str()); });
   solution_hold_limit = kDefaultHoldLimit;
   ClearKeptLine();
   return kCommandDone;
