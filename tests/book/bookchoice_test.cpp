@@ -143,10 +143,6 @@ class BookChoice : public EngineFixture {
   ScopedValue<uint8_t> keep_pondering_{finding_ponder_move, 0};
 };
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 }  // namespace
 
 TEST(BookPick, SharesTheDrawBySortValue) {

@@ -16,10 +16,6 @@
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 // The depth of a thinking line ("\t 3  ..."), or -1.
 int ThinkingDepth(const std::string& line) {
   std::smatch m;

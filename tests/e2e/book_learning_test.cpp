@@ -11,14 +11,6 @@
 #include "support/test_book.h"
 #include "support/test_support.h"
 
-namespace {
-
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-}  // namespace
-
 TEST(BookLearningRun, AResultLearnsExactlyTheGamesBookMovesEachItsShare) {
   EngineSession session;
   // 1. e4 is the only first move: no choice there. After it e5 and c5 are a choice.

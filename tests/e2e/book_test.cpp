@@ -12,10 +12,6 @@
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 // A thinking line of a search begins with its depth.
 bool IsThinkingLine(const std::string& line) {
   const size_t first = line.find_first_not_of(" \t");

@@ -8,12 +8,6 @@
 
 #include "support/test_support.h"
 
-namespace {
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-}  // namespace
-
 TEST(ConsoleDisplay, BoardDiagramOfTheStartPosition) {
   EngineRun run = RunEngine("display\n");
   const std::string border = "       +---+---+---+---+---+---+---+---+\n";

@@ -9,10 +9,6 @@
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 constexpr const char* kStartPosition =
     "white\nRa1\nNb1\nBc1\nQd1\nKe1\nBf1\nNg1\nRh1\na2\nb2\nc2\nd2\ne2\nf2\ng2\nh2\n"
     "black\nRa8\nNb8\nBc8\nQd8\nKe8\nBf8\nNg8\nRh8\na7\nb7\nc7\nd7\ne7\nf7\ng7\nh7\n";

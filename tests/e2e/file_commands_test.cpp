@@ -16,14 +16,6 @@ namespace {
 
 constexpr const char* kPgnTool = "/usr/games/pgn-extract";
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-int CountOf(const std::string& text, const std::string& part) {
-  int count = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) count++;
-  return count;
-}
-
 // The "total moves=N" part of each perft report, in order.
 std::string PerftTotals(const std::string& out) {
   std::string totals;

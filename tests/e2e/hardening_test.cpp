@@ -19,8 +19,6 @@
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 struct Row {
   const char* name;
   std::string input;

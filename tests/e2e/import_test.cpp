@@ -17,10 +17,6 @@
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 std::string Record(const char* white, const char* black, const char* moves) {
   return std::string("[White \"") + white + "\"]\n[Black \"" + black + "\"]\n[Date \"2001.02.03\"]\n" +
          moves + "\n";

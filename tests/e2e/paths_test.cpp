@@ -7,12 +7,6 @@
 
 #include "support/test_support.h"
 
-namespace {
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-}  // namespace
-
 TEST(PathCommands, SetOnlyTheSettingTheirFullNameNames) {
   std::string dir = MakeTempDir();
   const std::string too_long = "sub/" + std::string(124, 'x');  // 128 characters

@@ -12,8 +12,6 @@
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 // The saved line of one slot, "evaluation %3d ..." without its line feed, or "".
 std::string SavedLine(const std::string& file_text, int slot) {
   char head[32];

@@ -6,12 +6,6 @@
 
 #include "support/test_support.h"
 
-namespace {
-
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-}  // namespace
-
 TEST(ListCommand, AddsRemovesAndShowsNames) {
   EngineRun run = RunEngine(
       "list GM +smith +smith\nlist GM -smith\nlist GM\nlist GM -nobody\nlist P +x\nlist C frank\n"

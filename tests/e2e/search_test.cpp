@@ -6,8 +6,6 @@
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 // Each control is set in a fresh process (pondering on, no "computer") and the engine
 // then searches one ply, which prints the budget line.
 TEST(SearchBudget, LineForEachControl) {

@@ -14,10 +14,6 @@
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 // `lines` without the console prompts in front of them.
 std::vector<std::string> WithoutPrompts(const std::vector<std::string>& lines) {
   static const std::regex prompts("^((White|Black)\\([0-9]+\\): )+");

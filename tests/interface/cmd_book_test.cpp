@@ -87,10 +87,6 @@ class PgnBookBuild : public EngineFixture {
   FILE* kept_main_ = book_bin_file;
 };
 
-bool Contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 }  // namespace
 
 TEST_F(PgnBookBuild, OneMoveGivesTheGoldenBytes) {

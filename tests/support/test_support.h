@@ -33,6 +33,13 @@ std::string MakeTempDir();
 
 std::string ReadFileText(const std::string& path);
 
+// True when `part` occurs in `text`.
+inline bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+// The occurrences of `part` in `text`, overlapping ones included.
+int CountOf(const std::string& text, const std::string& part);
+
 // The lines of `text` without their line feeds (a last line without one included).
 std::vector<std::string> SplitLines(const std::string& text);
 // True when the `expected` lines occur among `lines` in this order (others may lie between).
