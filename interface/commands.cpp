@@ -184,6 +184,13 @@ constexpr CommandRow kCommandTable[] = {
 };
 static_assert(std::size(kCommandTable) == 124);
 
+constexpr bool EveryRowHasAHandler() {
+  for (const CommandRow& row : kCommandTable)
+    if (row.handler == nullptr) return false;
+  return true;
+}
+static_assert(EveryRowHasAHandler());
+
 bool RowMatches(const CommandRow& row) {
   const char* typed = command_words[0];
   switch (row.match) {
@@ -271,10 +278,5 @@ int ExecuteCommand(SearchContext* ctx) {
   bool searching = searching_own_move || ponder_search_active;
   if (searching && row->busy == Busy::kAborts) return kAbortSearch;
   if (searching && IsBusyRefusal(row->busy)) return kCommandRefused;
-  if (row->handler == nullptr) {
-    std::printf("Error (not available yet): %s\n", row->word);
-    std::fflush(stdout);
-    return kCommandDone;
-  }
   return row->handler(ctx);
 }
