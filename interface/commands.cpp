@@ -184,12 +184,6 @@ constexpr CommandRow kCommandTable[] = {
 };
 static_assert(std::size(kCommandTable) == 124);
 
-constexpr bool EveryRowHasAHandler() {
-  for (const CommandRow& row : kCommandTable)
-    if (row.handler == nullptr) return false;
-  return true;
-}
-static_assert(EveryRowHasAHandler());
 
 bool RowMatches(const CommandRow& row) {
   const char* typed = command_words[0];
@@ -230,6 +224,12 @@ const CommandRow* FindCommandRow() {
 const char* LookUpCommandWord() {
   const CommandRow* row = FindCommandRow();
   return row ? row->word : nullptr;
+}
+
+bool EveryCommandRowHasAHandler() {
+  for (const CommandRow& row : kCommandTable)
+    if (row.handler == nullptr) return false;
+  return true;
 }
 
 std::vector<const char*> ListCommandWords() {

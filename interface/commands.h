@@ -34,3 +34,6 @@ const char* LookUpCommandWord();
 // The words of the rows that a typed first word selects (every row but the create form
 // and a bare position), each once, in dispatch order.
 std::vector<const char*> ListCommandWords();
+
+// True when no row of the table lacks its handler (the interpreter calls it unchecked).
+bool EveryCommandRowHasAHandler();

@@ -47,6 +47,8 @@ TEST(CommandTable, AbbreviationsReachTheFirstWordInTableOrder) {
   for (const auto& c : cases) EXPECT_EQ(Selected(c.typed), c.selected) << c.typed;
 }
 
+TEST(CommandTable, EveryRowHasAHandler) { EXPECT_TRUE(EveryCommandRowHasAHandler()); }
+
 TEST(CommandTable, EmptyLinesAndCommentsAreDoneAndUnknownWordsAreNotCommands) {
   EnsureEngineInitialised();
   for (const char* line : {"", "   \t ", "# a comment", "#display"}) EXPECT_EQ(RunLine(line), kCommandDone) << line;
