@@ -187,9 +187,15 @@ void SetUpStartPosition(PlyState* state) {
     char* words[kMaxWords];
     for (int i = 0; i < kMaxWords; i++) words[i] = buffers[i];
     int count = SplitIntoWords(start_fen, words, " ;");
+    // The text is judged with its own side to move, whatever side the game has now: a
+    // replay gives Black the move of a text with Black to move through the record's
+    // first "pass", so a Black king in check there is no fault.
+    const int game_side = wtm;
+    wtm = count > 1 && words[1][0] == 'w';
     reading_start_fen = true;
-    ParseFenPosition(state, count, words, 1);
+    const bool accepted = ParseFenPosition(state, count, words, 1);
     reading_start_fen = false;
+    if (accepted) wtm = game_side;
     return;
   }
   if (reading_start_fen) start_fen[0] = '\0';

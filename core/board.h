@@ -114,7 +114,8 @@ void BuildSquareMasks();
 void RebuildBoardState(PlyState* state);
 
 // Sets up the game's start position (start_fen when it is set) in the context's
-// BoardState and in `state`.
+// BoardState and in `state`. The standard array gives White the move; a stored text
+// leaves the game's side to move as it was (White when the text is refused).
 void SetUpStartPosition(PlyState* state);
 
 // The piece values: slots 1-5 of the evaluation parameter table (search/eval/terms.h),

@@ -213,10 +213,10 @@ bool ParseFenPosition(PlyState* state, int nwords, char** words, int keep_game_s
 }
 
 std::string FormatPositionText(const SearchContext* ctx) {
-  return FormatPositionText(ctx, ctx->current_board);
+  return FormatPositionText(ctx->current_board, ctx->ply_state[0], wtm);
 }
 
-std::string FormatPositionText(const SearchContext* ctx, const BoardState& position) {
+std::string FormatPositionText(const BoardState& position, const PlyState& state, int side) {
   std::string text;
   const int8_t* board = position.board;
   for (int rank = 7; rank >= 0; rank--) {
@@ -234,8 +234,7 @@ std::string FormatPositionText(const SearchContext* ctx, const BoardState& posit
     if (empty) text += static_cast<char>('0' + empty);
     if (rank > 0) text += '/';
   }
-  text += wtm ? " w " : " b ";
-  const PlyState& state = ctx->ply_state[0];
+  text += side ? " w " : " b ";
   size_t before = text.size();
   if (HasCastlingRights(state.white_castling)) {
     if (state.white_castling & 1) text += 'K';

@@ -47,5 +47,6 @@ bool ParseFenPosition(PlyState* state, int nwords, char** words, int keep_game_s
 // back) and the en-passant square when set. No move counters. "savepos" and position
 // learning write it.
 std::string FormatPositionText(const SearchContext* ctx);
-// The same with the men of `position` in place of the context's board.
-std::string FormatPositionText(const SearchContext* ctx, const BoardState& position);
+// The same for the men of `position`, castling rights and en-passant square of `state`
+// and `side` to move.
+std::string FormatPositionText(const BoardState& position, const PlyState& state, int side);

@@ -39,7 +39,7 @@ void PrintAnalysisPrompt() {
 
 // Searches the position until input stops it or a stop rule other than time ends it.
 void SearchAnalysisPosition(SearchContext* ctx) {
-  game_position_copy = ctx->current_board;  // what commands run during the search show
+  KeepGamePosition(ctx);  // what commands run during the search show
   saved_line.pathl = 0;
   saved_line.found_depth = 0;
   ponder_outcome = 0;

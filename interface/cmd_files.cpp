@@ -143,10 +143,11 @@ int RunSaveposCommand(SearchContext* ctx) {
   // File names may hold '/'.
   int count = SplitIntoWords(input_line, command_words, " \t=");
   // Run during a search, the context's board stands somewhere in the search's tree: the
-  // game's men are in the copy kept when the search began (ply 0 and the side to move
-  // are the game's throughout).
+  // game's position is the copy kept for that search.
   const bool searching = searching_own_move || ponder_search_active;
-  std::string position = FormatPositionText(ctx, searching ? game_position_copy : ctx->current_board);
+  const GamePosition& game = game_position_copy;
+  std::string position =
+      searching ? FormatPositionText(game.board, game.state, game.side) : FormatPositionText(ctx);
   if (count >= 2 && IsCommandWord(1, "*")) {
     std::snprintf(start_fen, sizeof start_fen, "%s", position.c_str());
     return 1;

@@ -1,5 +1,6 @@
 #include "interface/cmd_game.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,6 +94,11 @@ int RunForceCommand(SearchContext* ctx) {
     return kCommandDone;
   }
   ClearKeptLine();
+  if (IsAtFirstPosition()) {
+    // Nothing has been played that the move could replace.
+    if (ReadingFromStandardInput()) std::printf("illegal move.\n");
+    return kCommandDone;
+  }
   std::string text = CommandWord(1);
   int saved_move_number = game_move_number;
   int saved_side = wtm;
@@ -150,7 +156,9 @@ int RunResetCommand(SearchContext* ctx) {
     game_move_number = 1;
     if (n == 0) return kCommandDone;
   }
-  int slots = 2 * n - side_before - 1;
+  // Never before the game's first position: in a game set up with Black to move the
+  // replay always passes White's turn.
+  int slots = std::max(2 * n - side_before - 1, FirstRecordSlot());
   SetUpStartPosition(&ctx->ply_state[0]);
   wtm = 1;
   game_move_number = 1;

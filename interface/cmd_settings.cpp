@@ -150,7 +150,7 @@ bool ReadLearningThreshold(const char* text, int* centipawns) {
 
 int RunDisplayCommand(SearchContext*) {
   if (command_word_count < 2) {
-    PrintBoardDiagram(stdout, game_position_copy);
+    PrintBoardDiagram(stdout, game_position_copy.board);
     return 1;
   }
   const char* option = command_words[1];

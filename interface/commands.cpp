@@ -176,7 +176,7 @@ constexpr CommandRow kCommandTable[] = {
     {"usage", M::kPrefix, B::kRuns, RunUsageCommand},
     {"variant", M::kPrefix, B::kRefused, RunVariantCommand},
     {"whisper", M::kPrefix, B::kRuns, RunWhisperCommand},
-    {"wild", M::kPrefix, B::kRuns, RunWildCommand},
+    {"wild", M::kPrefix, B::kRefused, RunWildCommand},
     {"white", M::kPrefix, B::kRefused, RunWhiteCommand},
     {"xboard", M::kPrefix, B::kRuns, RunXboardCommand},
     {"winboard", M::kPrefix, B::kRuns, RunXboardCommand},

@@ -60,14 +60,15 @@ void ToggleSideToMove() {
   wtm = !wtm;
 }
 
-bool IsAtFirstPosition() {
-  if (game_move_number > 1) return false;
-  if (wtm) return true;
+int FirstRecordSlot() {
   const char* side = std::strchr(start_fen, ' ');
   char first[16];
-  return side != nullptr && side[1] == 'b' && ReadRecordSlot(0, first, sizeof first) &&
-         std::strcmp(first, "pass") == 0;
+  const bool black_first = side != nullptr && side[1] == 'b' && ReadRecordSlot(0, first, sizeof first) &&
+                           std::strcmp(first, "pass") == 0;
+  return black_first ? 1 : 0;
 }
+
+bool IsAtFirstPosition() { return CurrentRecordSlot() <= FirstRecordSlot(); }
 
 namespace {
 

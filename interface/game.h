@@ -79,10 +79,13 @@ void RecordAndApplyMove(SearchContext* ctx, PackedMove move);
 // the side to move's slot; flips the side to move either way.
 void ToggleSideToMove();
 
-// True at the game's first position, before which nothing can be taken back: move 1
-// with White to move, or move 1 with Black to move after the pass that begins a game
-// set up with Black to move (before that pass the board stands with the wrong side to
-// move, perhaps with the side not to move in check).
+// The record slot of the game's first position: 1 in a game set up with Black to move,
+// whose record begins with White's pass, else 0. Before that pass the board would stand
+// with the wrong side to move, perhaps with the side not to move in check.
+int FirstRecordSlot();
+
+// True at the game's first position (or before it), where nothing can be taken back:
+// move 1 with White to move, or Black's first turn in a game set up with Black to move.
 bool IsAtFirstPosition();
 
 // Rebuilds the game position from the record, up to the current half-move; stops at

@@ -10,6 +10,7 @@
 #include "core/board.h"
 #include "core/clock.h"
 #include "core/context.h"
+#include "core/makemove.h"
 #include "core/notation.h"
 #include "core/printer.h"
 #include "interface/cmd_protocol.h"
@@ -66,6 +67,21 @@ void PrintProgress(SearchContext* ctx, int ply) {
   std::fflush(stdout);
 }
 
+// The opponent played the predicted move: the game position that commands show holds
+// it from now on, with the engine to move. The move is made on the kept copy at the
+// scratch ply, and the search's board is put back as it stood.
+void PlayPredictedMoveOnGamePosition(SearchContext* ctx, PackedMove move) {
+  GamePosition& game = game_position_copy;
+  const BoardState tree = ctx->current_board;
+  ctx->current_board = game.board;
+  ctx->ply_state[kScratchPly] = game.state;
+  ApplyMove(ctx, kScratchPly, move, game.side);
+  game.board = ctx->current_board;
+  game.state = ctx->ply_state[kScratchPly + 1];
+  game.side = !game.side;
+  ctx->current_board = tree;
+}
+
 // The opponent's move typed while pondering: the predicted move turns the ponder
 // search into the engine's own search; any other legal move ends it. Answers true when
 // the polling is to end.
@@ -74,6 +90,7 @@ bool HandlePonderReply(SearchContext* ctx) {
   PackedMove move = ParseSanMove(ctx, command_words[0], 0, !search_root_side, 1, 1);
   if (move && move == ponder_move) {
     predicted++;
+    PlayPredictedMoveOnGamePosition(ctx, move);
     ponder_outcome = 1;
     ponder_search_active = 0;
     searching_own_move = 1;

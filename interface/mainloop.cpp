@@ -33,12 +33,16 @@
 #include "search/status.h"
 #include "search/timecontrol.h"
 
-BoardState game_position_copy;
+GamePosition game_position_copy;
 int game_has_moves = 0;
 int opponent_turn_start = 0;
 int opponent_move_time = 0;
 int last_move_score = 0;
 char bk_reply_text[16] = "";
+
+void KeepGamePosition(const SearchContext* ctx) {
+  game_position_copy = {ctx->current_board, ctx->ply_state[0], wtm};
+}
 
 namespace {
 
@@ -122,7 +126,7 @@ PackedMove ObtainOpponentMove(SearchContext* ctx, int* pondering, int* score, Pa
     // A ping that came after a line kept for the end of the search is answered once
     // that line has run.
     if (!HasDeferredLines()) SendPendingPongs();
-    game_position_copy = ctx->current_board;
+    KeepGamePosition(ctx);
     if (*pondering != kPonderEnded && !(game_move_number == 1 && wtm)) {
       *pondering = ThinkOnOpponentTime(wtm);
       *pondered = ponder_move;
@@ -328,7 +332,7 @@ void PlayEngineMove(SearchContext* ctx, int pondering, int score, PackedMove pon
     saved_line.pathl = 0;
     saved_line.found_depth = 0;
     std::snprintf(book_candidates_text, sizeof book_candidates_text, "n/a");
-    game_position_copy = ctx->current_board;
+    KeepGamePosition(ctx);
     ctx->ply_state[1] = ctx->ply_state[0];
     score = RunDeepeningLoop(wtm, 1, 0);
   }

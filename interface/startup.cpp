@@ -208,14 +208,14 @@ int Main(int argc, char** argv) {
       i++;
     } else if (std::strstr(argv[i], "path") != nullptr) {
       RunArgument(argv[i]);
-      game_position_copy = search_context->current_board;
+      KeepGamePosition(search_context);
       handled[i] = true;
     }
   }
   InitEngine(continue_game);
   for (int i = 1; i < argc; i++)
     if (!handled[i]) RunArgument(argv[i]);
-  game_position_copy = search_context->current_board;
+  KeepGamePosition(search_context);
   game_has_moves = 0;
   RunRcFile();
   PrintForClass(kShowGeneral, "\nTavrok v%s\n\n", kVersionString);

@@ -272,6 +272,34 @@ TEST(GameRecord, HistoryAfterMovesAndAfterUndo) {
       << run.out;
 }
 
+TEST(GameRecord, TakingBackStopsAtTheFirstPositionOfAGameSetUpWithBlackToMove) {
+  // Black to move and in check: the record begins with White's pass, and before it the
+  // board would stand with White to move while Black is in check.
+  const std::string setup = "setboard 4k3/8/8/8/8/8/4R3/4K3 b\n";
+  const std::string first = "setboard 4k3/8/8/8/8/8/4R3/4K3 b \n";
+  const std::string fen_tag = "[FEN \"4k3/8/8/8/8/8/4R3/4K3 b - - 0 1\"]\n";
+  const struct {
+    std::string input;
+    std::vector<std::string> texts;  // in the output or the saved game
+  } cases[] = {
+      {"xboard\nforce\n" + setup + "Kd8\nremove\n", {first, fen_tag, "\n1... *"}},
+      {"xboard\nforce\n" + setup + "Kd8\nreset 1\n", {first, fen_tag, "\n1... *"}},
+      {"xboard\nforce\n" + setup + "Kd8\nKd2\nundo\n",
+       {"setboard 3k4/8/8/8/8/8/4R3/4K3 w \n", fen_tag, "\n1... Kd8 *"}},
+      // At the first position there is no move that "force" could replace.
+      {setup + "force Kd2\n", {"illegal move.\n", first, fen_tag, "\n1... *"}},
+      // An illegal replacement plays the record again up to where the game stood.
+      {"sd 1\n" + setup + "Kd8\nforce Qh5\n", {"illegal move.\n", fen_tag, "\n1... Kd8 2. "}},
+  };
+  for (const auto& c : cases) {
+    EngineRun run = RunEngine(c.input + "savepos\nsavegame g.pgn\nquit\n");
+    const std::string seen = run.out + ReadFileText(run.dir + "/g.pgn");
+    for (const std::string& text : c.texts)
+      EXPECT_TRUE(Contains(seen, text)) << c.input << text << "\n" << seen;
+    EXPECT_FALSE(Contains(run.out, "ERROR")) << c.input << run.out;
+  }
+}
+
 TEST(GameRecord, UndoneMovesAreReplacedInTheRecord) {
   EngineRun run = RunForced({"e4", "e5", "Nf3"}, "undo\nundo\nc5\nhistory\n");
   EXPECT_TRUE(Contains(run.out, "  1  e4          c5        \n")) << run.out;

@@ -11,6 +11,7 @@
 
 #include "core/board.h"
 #include "core/context.h"
+#include "core/fen.h"
 #include "core/legality.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
@@ -175,14 +176,20 @@ TEST(Pondering, PredictedReplyAndOtherReply) {
   hint = hint.substr(6);
 
   // The predicted reply: the search goes on as the engine's own; after more than its
-  // target of three seconds of pondering the move comes at once.
+  // target of three seconds of pondering the move comes at once. "savepos", read with
+  // the reply, runs in that search: the game position holds the reply, Black to move.
   sleep(4);
   double sent = Seconds();
-  session.Send(hint);
+  session.Send(hint + "\nsavepos");
   game.push_back(hint);
+  ASSERT_TRUE(PlayMoves(game)) << session.AllOutput();
+  const std::string after_hint =
+      "setboard " + FormatPositionText(search_context->current_board, search_context->ply_state[0], 0);
   move = MoveOf(session.WaitForLine("move ", 10));
   ASSERT_NE(move, "") << session.AllOutput();
   EXPECT_LT(Seconds() - sent, 2.0);
+  EXPECT_TRUE(HasLinesInOrder(session.Output(), {after_hint, "move " + move}))
+      << after_hint << session.AllOutput();
   game.push_back(move);
   ASSERT_TRUE(PlayMoves(game)) << session.AllOutput();
 

@@ -67,6 +67,9 @@ TEST(CommandTable, BusyEngineRefusesOrAbortsByRow) {
     EXPECT_EQ(RunLine("egtb"), kCommandRefused);
     EXPECT_EQ(RunLine("tbpath ."), kCommandRefused);
     EXPECT_EQ(RunLine("cache 64K"), kCommandDone);
+    // A new position waits for the end of the search, also through "wild".
+    EXPECT_EQ(RunLine("setboard 4k3/8/8/8/8/8/8/4K3 w"), kCommandRefused);
+    EXPECT_EQ(RunLine("wild 7"), kCommandRefused);
     EXPECT_EQ(RunLine("new"), kAbortSearch);
     EXPECT_EQ(RunLine("force"), kAbortSearch);
   }
