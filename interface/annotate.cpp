@@ -120,7 +120,7 @@ void BeginAnnotatedGame(SearchContext* ctx, int item) {
 bool SettleFilter(const AnnotationRequest& r, GameProgress* game) {
   if (!r.by_player) {
     if (r.color == "w" || r.color == "b" || r.color == "wb" || r.color == "bw") return true;
-    PrintForClass(kShowAlways, "invalid color specification, retry\n");
+    PrintForClass(kShowAlways, "invalid color, retry\n");
     return false;
   }
   if (std::strstr(pgn_tags.white_player_name, r.color.c_str())) {

@@ -145,7 +145,7 @@ TEST(Annotation, FiltersAndTheirErrors) {
       {"annotate g.pgn Jones 1 -1 1\n", "{annotating for player Jones}\n", false},
       {"annotate g.pgn Jones 1 -1 1\n", "\n\n  1.      e4      e5\n                ({3:", false},
       {"annotate g.pgn Nobody 1 0 1\n", "Player name doesn't match any PGN name tag, retry\n", true},
-      {"annotate g.pgn x 1 0 1\n", "invalid color specification, retry\n", true},
+      {"annotate g.pgn x 1 0 1\n", "invalid color, retry\n", true},
       {"annotate g.pgn w 1 0\n", "usage: annotate <file> <color> <moves> <margin> <time> [nmoves]\n", true},
       {"annotate none.pgn w 1 0 1\n", "unable to open none.pgn for input\n", true},
   };
