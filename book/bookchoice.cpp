@@ -80,12 +80,9 @@ int CapCentipawns(int32_t cap_value) {
 
 int Percentage(int played, int total_played) { return played * 100 / std::max(total_played, 1); }
 
-// Makes each root move at ply 1 and looks its key up among `records`; answers the
+// Makes each root move at ply 1 and looks its key up in `cluster`; answers the
 // index found per root move (-1 none), or kRepeated when a root move repeats a position.
-int FindRootMovesIn(SearchContext* ctx, int wtm, const std::vector<BookRecord>& records,
-                    std::vector<int>* found) {
-  BookCluster cluster;
-  cluster.records = records;
+int FindRootMovesIn(SearchContext* ctx, int wtm, const BookCluster& cluster, std::vector<int>* found) {
   found->assign(root_move_count, -1);
   const uint64_t parent = ctx->current_board.hash_key;
   for (int i = 0; i < root_move_count; i++) {
@@ -116,32 +113,30 @@ int ScoreBookMove(SearchContext* ctx, PackedMove move, int wtm) {
 bool CollectBookCandidates(SearchContext* ctx, int wtm, int root_list_ready,
                            std::vector<BookCandidate>* candidates, int* total_played) {
   if (book_bin_file == nullptr) return false;
-  const int slot = static_cast<int>(ctx->current_board.hash_key >> 49);
+  const int slot = BookSlotOfKey(ctx->current_board.hash_key);
   BookCluster main, starter;
   ReadBookCluster(book_bin_file, slot, &main);
   const bool has_starter =
       active_starter_book != nullptr && ReadBookCluster(active_starter_book, slot, &starter);
   if (main.records.empty() && starter.records.empty()) return false;
   if (!root_list_ready) RankRootMoves(wtm);
-  std::vector<BookRecord> starter_matches;
+  BookCluster starter_matches;
   std::vector<int> found;
   if (has_starter) {
-    if (FindRootMovesIn(ctx, wtm, starter.records, &found) == kRepeated) return false;
+    if (FindRootMovesIn(ctx, wtm, starter, &found) == kRepeated) return false;
     for (int index : found)
-      if (index >= 0) starter_matches.push_back(starter.records[index]);
+      if (index >= 0) starter_matches.records.push_back(starter.records[index]);
   }
-  if (main.records.empty() && starter_matches.empty()) return false;
-  BookCluster main_keys;
-  main_keys.records = main.records;
-  for (const BookRecord& match : starter_matches) {
-    if (FindBookRecord(main_keys, match.book_key) >= 0) continue;
-    BookRecord added = match;
-    added.flags_and_count &= ~kBookCountMask;
-    main.records.push_back(added);
+  if (main.records.empty() && starter_matches.records.empty()) return false;
+  // Starter moves the main book lacks join it without a count.
+  std::vector<BookRecord> added;
+  for (const BookRecord& match : starter_matches.records) {
+    if (FindBookRecord(main, match.book_key) >= 0) continue;
+    added.push_back(match);
+    added.back().flags_and_count &= ~kBookCountMask;
   }
-  if (FindRootMovesIn(ctx, wtm, main.records, &found) == kRepeated) return false;
-  BookCluster starter_keys;
-  starter_keys.records = starter_matches;
+  main.records.insert(main.records.end(), added.begin(), added.end());
+  if (FindRootMovesIn(ctx, wtm, main, &found) == kRepeated) return false;
   *total_played = 0;
   for (int i = 0; i < root_move_count; i++) {
     if (found[i] < 0) continue;
@@ -153,10 +148,10 @@ bool CollectBookCandidates(SearchContext* ctx, int wtm, int root_list_ready,
     c.learn_cp = LearnedCentipawns(record.learned_value, wtm);
     c.cap_score = CapCentipawns(record.cap_value);
     c.eval_score = ScoreBookMove(ctx, c.move, wtm);
-    const int starter_index = FindBookRecord(starter_keys, record.book_key);
+    const int starter_index = FindBookRecord(starter_matches, record.book_key);
     if (starter_index >= 0) {
-      c.status |= StatusBits(starter_matches[starter_index].flags_and_count);
-      c.starter_weight = CountBits(starter_matches[starter_index].flags_and_count);
+      c.status |= StatusBits(starter_matches.records[starter_index].flags_and_count);
+      c.starter_weight = CountBits(starter_matches.records[starter_index].flags_and_count);
     }
     *total_played += c.played;
     candidates->push_back(c);
@@ -499,7 +494,7 @@ int ChooseBookMove(SearchContext* ctx, int wtm, int root_list_ready) {
 PackedMove FindMostPlayedBookReply(SearchContext* ctx, int wtm) {
   BookCluster cluster;
   if (book_bin_file == nullptr) return 0;
-  if (!ReadBookCluster(book_bin_file, static_cast<int>(ctx->current_board.hash_key >> 49), &cluster))
+  if (!ReadBookCluster(book_bin_file, BookSlotOfKey(ctx->current_board.hash_key), &cluster))
     return 0;
   if (cluster.records.empty()) return 0;
   PackedMove moves[256];
