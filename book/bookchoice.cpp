@@ -410,23 +410,19 @@ int PickRandomCandidate(SearchContext* ctx, const std::vector<BookCandidate>& ca
   const BookCandidate& c =
       candidates[SelectBookPick(values.data(), k, candidates[0].starter_weight != 0, DrawBookRandom())];
   SetChosenLine(ctx, c.move);
-  PackedMove reply = 0;
+  std::string reply_text;
   if (!tournament_mode) {
     ApplyMove(ctx, 1, c.move, wtm);
-    reply = FindMostPlayedBookReply(ctx, !wtm);
+    const PackedMove reply = FindMostPlayedBookReply(ctx, !wtm);
+    if (reply) reply_text = std::string(" ") + FormatMoveText(ctx, reply, 2, !wtm);
     RetractMove(ctx, 1, c.move, wtm);
     if (reply) {
       ctx->ply_lines[1].moves[2] = reply;
       ctx->ply_lines[1].pathl = 2;
     }
   }
-  std::string text = FormatMoveText(ctx, c.move, 1, wtm);
-  text += MarkText(c.status & book_mark_accept & 0x1F);
-  if (reply) {
-    ApplyMove(ctx, 1, c.move, wtm);
-    text += std::string(" ") + FormatMoveText(ctx, reply, 2, !wtm);
-    RetractMove(ctx, 1, c.move, wtm);
-  }
+  const std::string text = FormatMoveText(ctx, c.move, 1, wtm) +
+                           std::string(MarkText(c.status & book_mark_accept & 0x1F)) + reply_text;
   PrintForClass(kShowGeneral, "               book   0.0s    %3d%%    %s\n",
                 Percentage(c.played, total_played), text.c_str());
   return 1;
@@ -494,8 +490,7 @@ int ChooseBookMove(SearchContext* ctx, int wtm, int root_list_ready) {
 PackedMove FindMostPlayedBookReply(SearchContext* ctx, int wtm) {
   BookCluster cluster;
   if (book_bin_file == nullptr) return 0;
-  if (!ReadBookCluster(book_bin_file, BookSlotOfKey(ctx->current_board.hash_key), &cluster))
-    return 0;
+  if (!ReadBookCluster(book_bin_file, BookSlotOfKey(ctx->current_board.hash_key), &cluster)) return 0;
   if (cluster.records.empty()) return 0;
   PackedMove moves[256];
   PackedMove* end = ListQuietMoves(ctx, 2, wtm, ListCaptureMoves(ctx, 2, wtm, moves));
