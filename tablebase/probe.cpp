@@ -23,19 +23,6 @@ void ListTbMen(Bitboard set, int32_t* squares, int32_t* count) {
   *count = n;
 }
 
-// The en-passant target of the ply, when a pawn of the side not to move has just
-// stepped past it from its still empty origin; else none.
-int FindEnPassantArgument(const BoardState& b, const PlyState& state, int wtm) {
-  const int e = state.ep_square;
-  if (e == 0) return kTbNoEnPassant;
-  const int pawn = wtm ? e - 8 : e + 8;
-  const int origin = wtm ? e + 8 : e - 8;
-  if (RankOf(e) != (wtm ? 5 : 2)) return kTbNoEnPassant;
-  if (b.board[e] != kEmpty || b.board[origin] != kEmpty || b.board[pawn] != (wtm ? -kPawn : kPawn))
-    return kTbNoEnPassant;
-  return e;
-}
-
 }  // namespace
 
 int ProbeTbScore(SearchContext* ctx, int ply, int wtm, int* score) {
@@ -62,7 +49,10 @@ int ProbeTbScore(SearchContext* ctx, int ply, int wtm, int* score) {
   if (flip) id = -id;
   const int side = wtm == flip ? 1 : 0;  // 0 when the table's first side is to move
   if (!IsTbSideAvailable(id, side)) return 0;
-  const int ep = FindEnPassantArgument(b, ctx->ply_state[ply], wtm);
+  // The target is set only behind a double step that a pawn beside can take (the move
+  // maker and the FEN reader see to it).
+  const int e = ctx->ply_state[ply].ep_square;
+  const int ep = e ? e : kTbNoEnPassant;
   const uint64_t index = GetTbIndexFunction(id, side)(men[flip], men[1 - flip], ep, flip);
   const int32_t v = ProbeTbValue(id, side, index);
   if (v == kTbNoValue) return 0;

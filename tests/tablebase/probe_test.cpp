@@ -145,9 +145,14 @@ TEST_F(TbProbeTest, TheProbeUsesTheTableSideListsFlipAndEnPassantOfThePosition) 
   EXPECT_EQ(Probe("k7/8/8/3pP3/8/8/8/4K3 w - d6"), score(7, 1));
   EXPECT_EQ(Probe("k7/8/8/3pP3/8/8/8/4K3 w"), score(8, 1));
   // A target whose origin is occupied, or on the wrong rank for the side to move, is no
-  // en-passant capture.
-  EXPECT_EQ(Probe("k7/3K4/8/3pP3/8/8/8/8 w - d6"), score(9, 1));
-  EXPECT_EQ(Probe("k7/8/8/3pP3/8/8/8/4K3 w - d3"), score(8, 1));
+  // en-passant capture: the FEN reader drops it.
+  auto probe_read = [](const char* fen) {
+    int score = kTbNoValue;
+    EXPECT_TRUE(ReadFen(fen));
+    return ProbeTbScore(search_context, 1, wtm, &score) ? score : kTbNoValue;
+  };
+  EXPECT_EQ(probe_read("k7/3K4/8/3pP3/8/8/8/8 w - d6"), score(9, 1));
+  EXPECT_EQ(probe_read("k7/8/8/3pP3/8/8/8/4K3 w - d3"), score(8, 1));
 }
 
 TEST_F(TbProbeTest, PositionsNoTableHoldsAnswerNothing) {
