@@ -4,6 +4,9 @@
 #include <cstring>
 #include <sstream>
 
+#include "core/board.h"
+#include "core/fen.h"
+
 namespace {
 
 int32_t* Slots(TbPieceList& l, int kind) {
@@ -485,45 +488,20 @@ uint64_t FindLegalTbPositionAtOrBelow(int entry, int side, uint64_t index, TbTes
 }
 
 std::string FormatTbFen(const TbMaterial& m, int side, const TbTestPosition& p) {
-  char board[64] = {};
+  constexpr int kCodes[5] = {kPawn, kKnight, kBishop, kRook, kQueen};
+  BoardState board{};
   const bool first_white = p.flip == 0;
   for (int which = 0; which < 2; ++which) {
     const TbPieceList& l = which == 0 ? p.first : p.second;
     const int* counts = which == 0 ? m.first : m.second;
-    const bool white = (which == 0) == first_white;
-    board[l.king] = white ? 'K' : 'k';
-    for (int k = 0; k < 5; ++k) {
-      for (int i = 0; i < counts[k]; ++i) {
-        char letter = "PNBRQ"[k];
-        board[Slots(l, k)[i]] = white ? letter : static_cast<char>(letter - 'A' + 'a');
-      }
-    }
+    const int sign = (which == 0) == first_white ? 1 : -1;
+    board.board[l.king] = static_cast<int8_t>(sign * kKing);
+    for (int k = 0; k < 5; ++k)
+      for (int i = 0; i < counts[k]; ++i) board.board[Slots(l, k)[i]] = static_cast<int8_t>(sign * kCodes[k]);
   }
-  std::string fen;
-  for (int rank = 7; rank >= 0; --rank) {
-    int empty = 0;
-    for (int file = 0; file < 8; ++file) {
-      char c = board[rank * 8 + file];
-      if (!c) {
-        ++empty;
-        continue;
-      }
-      if (empty) fen += static_cast<char>('0' + empty);
-      empty = 0;
-      fen += c;
-    }
-    if (empty) fen += static_cast<char>('0' + empty);
-    if (rank) fen += '/';
-  }
-  const bool white_to_move = (side == 0) == first_white;
-  fen += white_to_move ? " w - " : " b - ";
-  if (p.ep == kTbNoEnPassant) {
-    fen += "-";
-  } else {
-    fen += static_cast<char>('a' + (p.ep & 7));
-    fen += static_cast<char>('1' + (p.ep >> 3));
-  }
-  return fen + " 0 1";
+  PlyState state{};
+  if (p.ep != kTbNoEnPassant) state.ep_square = static_cast<uint8_t>(p.ep);
+  return FormatPositionText(board, state, (side == 0) == first_white);
 }
 
 std::string FormatTbPosition(const TbMaterial& m, const TbTestPosition& p) {

@@ -20,28 +20,13 @@
 
 namespace {
 
-// A FEN placement of kings and one man of either colour (code > 0 White, < 0 Black).
-std::string PlacementOf(int white_king, int black_king, int man_square, int man_code) {
-  char board[64] = {};
-  board[white_king] = 'K';
-  board[black_king] = 'k';
-  if (man_code) board[man_square] = kPieceLetters[(man_code < 0 ? -man_code : man_code) * 2 + (man_code < 0)];
-  std::string text;
-  for (int rank = 7; rank >= 0; rank--) {
-    int empty = 0;
-    for (int file = 0; file < 8; file++) {
-      const char c = board[rank * 8 + file];
-      if (!c) {
-        empty++;
-        continue;
-      }
-      if (empty) text += static_cast<char>('0' + empty), empty = 0;
-      text += c;
-    }
-    if (empty) text += static_cast<char>('0' + empty);
-    if (rank) text += '/';
-  }
-  return text;
+// A FEN record of kings and one man of either colour (code > 0 White, < 0 Black).
+std::string FenOf(int white_king, int black_king, int man_square, int man_code, int wtm) {
+  BoardState board{};
+  board.board[white_king] = kKing;
+  board.board[black_king] = -kKing;
+  if (man_code) board.board[man_square] = static_cast<int8_t>(man_code);
+  return FormatPositionText(board, PlyState{}, wtm);
 }
 
 class TbProbeTest : public TbProbeFixture {
@@ -84,11 +69,10 @@ TEST_F(TbProbeTest, ProbesEqualTheSolversValuesInBothColourings) {
       checked++;
       // As solved (White has the man), and with the board turned and the colours exchanged.
       const int wtm = side == 0;
-      EXPECT_EQ(Probe(PlacementOf(wk, bk, m, man) + (wtm ? " w" : " b")), ScoreOfTbValue(v, wtm))
-          << PlacementOf(wk, bk, m, man) << " side " << side;
-      EXPECT_EQ(Probe(PlacementOf(bk ^ 56, wk ^ 56, m ^ 56, -man) + (wtm ? " b" : " w")),
-                ScoreOfTbValue(v, !wtm))
-          << PlacementOf(bk ^ 56, wk ^ 56, m ^ 56, -man) << " side " << side;
+      const std::string as_solved = FenOf(wk, bk, m, man, wtm);
+      const std::string turned = FenOf(bk ^ 56, wk ^ 56, m ^ 56, -man, !wtm);
+      EXPECT_EQ(Probe(as_solved), ScoreOfTbValue(v, wtm)) << as_solved << " side " << side;
+      EXPECT_EQ(Probe(turned), ScoreOfTbValue(v, !wtm)) << turned << " side " << side;
     }
   }
 }
