@@ -169,7 +169,7 @@ int RunCacheCommand(SearchContext*) {
   // Without a size, as "hash": the size in use is reported and nothing changes.
   if (command_word_count < 2) {
     PrintForClass(kShowGeneral, "EGTB cache memory = %s bytes.\n", FormatMemorySize(tb_cache_bytes, 1));
-    return 1;
+    return kCommandDone;
   }
   const int64_t size = ParseTableSize(CommandWord(1));
   if (AllocateTbCacheBlock(size)) {
@@ -180,7 +180,7 @@ int RunCacheCommand(SearchContext*) {
   }
   PrintForClass(kShowGeneral, "EGTB cache memory = %s bytes.\n", FormatMemorySize(tb_cache_bytes, 1));
   AttachTbCacheBuffer(tb_cache_buffer, tb_cache_bytes);
-  return 1;
+  return kCommandDone;
 }
 
 int RunEgtbCommand(SearchContext* ctx) {
@@ -188,7 +188,7 @@ int RunEgtbCommand(SearchContext* ctx) {
     PrintForClass(kShowGeneral, "EGTB access enabled\n");
     PrintForClass(kShowGeneral, "using tbpath=%s\n", tbpath);
     OpenTablebaseAccess(kShowGeneral);
-    return 1;
+    return kCommandDone;
   }
   if (command_word_count == 1) {
     PrintTablebaseLine(ctx, wtm);
@@ -196,7 +196,7 @@ int RunEgtbCommand(SearchContext* ctx) {
     const int n = std::atoi(CommandWord(1));
     tablebase_men_limit = n < 5 ? n : 5;  // six men only from the initialisation
   }
-  return 1;
+  return kCommandDone;
 }
 
 int RunPathCommand(SearchContext*) {
@@ -210,28 +210,28 @@ int RunPathCommand(SearchContext*) {
   const int count = SplitIntoWords(input_line, command_words, " \t=");
   if (count < 2) {
     PrintDirect("usage:  bookpath|perspath|logpath|tbpath <path>\n");
-    return 1;
+    return kCommandDone;
   }
   int chosen = -1;
   for (int i = 0; i < 4 && chosen < 0; i++)
     if (std::strstr(CommandWord(0), names[i])) chosen = i;
-  if (chosen < 0) return 1;
+  if (chosen < 0) return kCommandDone;
   const char* path = CommandWord(1);
   if (MeasureWord(input_line, 1, " \t=") >= kPathSize) return ReportPathTooLong();
   if (std::strchr(path, '(')) {
     const char* close = std::strchr(path, ')');
     if (!close) {
       PrintForClass(kShowAlways, "ERROR multiple paths must be enclosed in ( and )\n");
-      return 1;
+      return kCommandDone;
     }
-    if (settings[chosen] == perspath) return 1;
+    if (settings[chosen] == perspath) return kCommandDone;
     const std::string list(path + 1, close > path ? close : path + 1);
     if (!SetPathSetting(settings[chosen], list.c_str())) return ReportPathTooLong();
   } else if (!SetPathSetting(settings[chosen], path)) {
     return ReportPathTooLong();
   }
   if (settings[chosen] == tbpath) OpenTablebaseAccess(kShowAlways);
-  return 1;
+  return kCommandDone;
 }
 
 namespace {
