@@ -29,8 +29,6 @@ namespace {
 
 constexpr int kAnalysisDisplayClasses = kShowMoveTimes | kShowVariationChange | kShowVariationEnd;
 
-const char* SideName(int side) { return side ? "White" : "Black"; }
-
 void PrintAnalysisPrompt() {
   if (xboard_mode) return;
   std::printf("analyze.%s(%d): ", SideName(wtm), game_move_number);

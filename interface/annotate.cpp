@@ -385,7 +385,7 @@ int AnnotateGameMoves(SearchContext* ctx, const AnnotationRequest& r, GameProgre
     std::snprintf(text, sizeof text, "%s", FormatMoveText(ctx, move, 0, wtm));
     WriteRecordSlot(CurrentRecordSlot(), text);
     game_has_moves = 1;
-    PrintForClass(kShowAlways, "%s(%d): %s\n", wtm ? "White" : "Black", game_move_number, text);
+    PrintForClass(kShowAlways, "%s(%d): %s\n", SideName(wtm), game_move_number, text);
     WriteMainLineMove(r, game, text);
     game->searched_depth = 0;
     if (PassesFilter(r, *game)) AnnotateMove(ctx, r, game, move);

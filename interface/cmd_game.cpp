@@ -253,7 +253,7 @@ int RunReadCommand(SearchContext* ctx) {
   bool any_word = false, any_move = false;
   for (;;) {
     if (file == stdin) {
-      std::printf("read.%s(%d): ", wtm ? "White" : "Black", game_move_number);
+      std::printf("read.%s(%d): ", SideName(wtm), game_move_number);
       std::fflush(stdout);
     }
     int kind = ScanPgnToken(file, 0);

@@ -179,7 +179,7 @@ void PollInputDuringSearch(int ply) {
       }
       // A ponder search for Black's reply runs at the next move number; analysis does not.
       if (wtm || in_analysis)
-        PrintForClass(kShowGeneral, "%s(%d): %s\n", wtm ? "White" : "Black", game_move_number, input_line);
+        PrintForClass(kShowGeneral, "%s(%d): %s\n", SideName(wtm), game_move_number, input_line);
       else
         PrintForClass(kShowGeneral, "Black(%d): %s\n", game_move_number - 1, input_line);
       if (IsCommandWord(0, "mn")) {

@@ -40,6 +40,8 @@ int opponent_move_time = 0;
 int last_move_score = 0;
 char bk_reply_text[16] = "";
 
+const char* SideName(int side) { return side ? "White" : "Black"; }
+
 void KeepGamePosition(const SearchContext* ctx) {
   game_position_copy = {ctx->current_board, ctx->ply_state[0], wtm};
 }
@@ -54,8 +56,6 @@ constexpr int kPonderLineWaiting = 3;
 
 constexpr int kMatedScore = -32767;
 constexpr int kMatesNowScore = 32766;
-
-const char* SideName(int side) { return side ? "White" : "Black"; }
 
 // A claim line between the highlight and the normal colour.
 void PrintClaim(const char* text) {

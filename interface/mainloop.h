@@ -23,6 +23,9 @@ extern int opponent_move_time;         // wall clock when the opponent's line wa
 extern int last_move_score;            // score of the engine's last move, engine's view
 extern char bk_reply_text[16];         // text of the expected reply after a book move ("bk")
 
+// "White" or "Black", for the side to move in prompts and echoed lines.
+const char* SideName(int side);
+
 // Keeps the game position (the context's board, the ply-0 state, wtm) in game_position_copy.
 void KeepGamePosition(const SearchContext* ctx);
 
