@@ -29,16 +29,13 @@ bool IsStandardOutputTerminal() { return isatty(1) == 1; }
 int IsInputWaiting() {
   // Only input ends an analysis search: a line waiting in a pipe or a command file
   // counts as a typed one, and so does the end of standard input.
-  if (in_analysis) {
-    if (std::strchr(pending_input, '\n')) return 1;
-    if (CommandFileDepth() == 0 && IsStandardInputEnded()) return 1;
-    return IsDescriptorReadable(fileno(command_input));
+  if (!in_analysis) {
+    if (!xboard_mode && !ics_mode && !IsStandardInputTerminal()) return 0;
+    if (batch_mode) return 0;
   }
-  if (!xboard_mode && !ics_mode && !IsStandardInputTerminal()) return 0;
-  if (batch_mode) return 0;
   if (std::strchr(pending_input, '\n')) return 1;
   // The end of standard input counts, so that a search on the opponent's time ends:
   // a terminal shows no data after Ctrl-D has been read.
   if (CommandFileDepth() == 0 && IsStandardInputEnded()) return 1;
-  return IsDescriptorReadable(0);
+  return IsDescriptorReadable(in_analysis ? fileno(command_input) : 0);
 }
