@@ -8,9 +8,9 @@
 
 #include "core/words.h"
 #include "interface/analyze.h"
+#include "interface/annotate.h"
 #include "interface/benchmark.h"
 #include "interface/cmd_book.h"
-#include "interface/annotate.h"
 #include "interface/cmd_clock.h"
 #include "interface/cmd_eval.h"
 #include "interface/cmd_files.h"
@@ -21,7 +21,6 @@
 #include "interface/cmd_settings.h"
 #include "interface/cmd_tables.h"
 #include "interface/editor.h"
-#include "interface/cmd_tables.h"
 #include "interface/input.h"
 #include "interface/perft.h"
 #include "interface/pgn.h"
