@@ -25,8 +25,6 @@ int personality_loading = 0;
 
 namespace {
 
-constexpr char kPersonalityExtension[] = ".vtx";
-
 // Shows the values of a slot: an array or square table through the term-table printer.
 void PrintTermValues(int slot) {
   PrintTermTable(eval_term_value_ptrs[slot], eval_term_kinds[slot]);

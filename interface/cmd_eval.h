@@ -8,6 +8,8 @@
 
 #include "core/context.h"
 
+inline constexpr char kPersonalityExtension[] = ".vtx";  // added to personality file names
+
 extern int personality_loading;  // 1 while "personality load" runs the lines of a file
 
 // "score": the root side becomes the side not to move, the per-search tables are

@@ -4,6 +4,7 @@
 
 #include "book/bookfile.h"
 #include "core/printer.h"
+#include "interface/cmd_eval.h"
 #include "interface/commands.h"
 #include "interface/input.h"
 #include "interface/startup.h"
@@ -128,7 +129,7 @@ int RunListCommand(SearchContext*) {
     } else if (special_files && (std::strcmp(word, "book") == 0 || std::strcmp(word, "personality") == 0)) {
       const bool book = word[0] == 'b';
       std::string name = book ? FindPlayerFile(bookpath, CommandWord(i + 1), ".bin", "book")
-                              : FindPlayerFile(perspath, CommandWord(i + 1), ".vtx", "personality");
+                              : FindPlayerFile(perspath, CommandWord(i + 1), kPersonalityExtension, "personality");
       if (name.empty()) break;  // the rest of the command is dropped
       (book ? special_player_books : special_player_personalities)[added_special_slot] = name;
       i++;
