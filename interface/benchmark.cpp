@@ -3,7 +3,6 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "book/bookfile.h"
 #include "core/fen.h"
 #include "core/game_state.h"
 #include "core/printer.h"
@@ -47,10 +46,9 @@ void RunBenchmark() {
   const int saved_move_time = fixed_move_time;
   const int saved_depth_limit = depth_limit;
   const int saved_display = display_class_mask;
-  in_test_run = 1;
+  BeginTestRun();
   display_class_mask = kShowMoveTimes;
   fixed_move_time = kBenchSafetyTime;
-  CloseBookFiles();  // no book move for the rest of the process
 
   PrintForClass(kShowAlways, "Running benchmark. . .\n");
   uint64_t nodes = 0;
@@ -66,8 +64,7 @@ void RunBenchmark() {
   PrintDirect("\n");
   PrintBenchmarkReport(nodes, time);
 
-  solution_hold_limit = 99;
-  in_test_run = 0;
+  EndTestRun();
   fixed_move_time = saved_move_time;
   depth_limit = saved_depth_limit;
   display_class_mask = saved_display;

@@ -81,18 +81,6 @@ FILE* OpenSuiteFile(const char* name) {
   return file;
 }
 
-void BeginTestRun() {
-  in_test_run = 1;
-  CloseBookFiles();  // no book move for the rest of the process
-}
-
-void EndTestRun() {
-  solution_count = 0;
-  solution_is_avoid = 0;
-  solution_hold_limit = kDefaultHoldLimit;
-  in_test_run = 0;
-}
-
 // A line that is not run, with why and the line itself.
 void ReportSkippedLine(const char* reason, const char* line) {
   PrintForClass(kShowAlways, "Error %s, input string follows\n%s\n", reason, line);
@@ -318,6 +306,18 @@ void RunEpdLine(SearchContext* ctx, const char* line, WordList& list, TestTotals
 }
 
 }  // namespace
+
+void BeginTestRun() {
+  in_test_run = 1;
+  CloseBookFiles();  // no book move for the rest of the process
+}
+
+void EndTestRun() {
+  solution_count = 0;
+  solution_is_avoid = 0;
+  solution_hold_limit = kDefaultHoldLimit;
+  in_test_run = 0;
+}
 
 void SearchTestPosition(SearchContext* ctx) {
   WipeHashTables();

@@ -20,6 +20,11 @@ struct TestTotals {
   int64_t time = 0;    // sum of the search times, hundredths of a second
 };
 
+// A run of test or bench positions: the book closed for the rest of the process (no book
+// move), then at the end the solution and the hold limit back at their defaults.
+void BeginTestRun();
+void EndTestRun();
+
 // The search of one test or bench position: tables wiped, the kept line and the
 // evaluation margins reset, then the deepening driver for the side to move as the
 // engine's own move under the current limits.
