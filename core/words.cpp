@@ -4,8 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+constexpr size_t kSplitLength = 511;  // the part of a line that SplitIntoWords reads
+}  // namespace
+
 int SplitIntoWords(const char* line, char* words[kMaxWords], const char* delimiters) {
-  char work[512];
+  char work[kSplitLength + 1];
   std::strncpy(work, line, sizeof work - 1);
   work[sizeof work - 1] = '\0';
   for (int i = 0; i < kMaxWords; i++) words[i][0] = '\0';
@@ -25,7 +29,7 @@ int SplitIntoWords(const char* line, char* words[kMaxWords], const char* delimit
 }
 
 size_t MeasureWord(const char* line, int index, const char* delimiters) {
-  const size_t end = std::strlen(line) < 511 ? std::strlen(line) : 511;  // the part SplitIntoWords reads
+  const size_t end = strnlen(line, kSplitLength);
   size_t at = 0;
   for (int i = 0; at < end; i++) {
     at += std::strspn(line + at, delimiters);
