@@ -91,6 +91,19 @@ bool HasCapturerBeside(const int8_t board[64], int target, int side) {
          (FileOf(pawn_square) < 7 && board[pawn_square + 1] == capturer);
 }
 
+// Sets up the game's start position after a refusal and answers its side to move: a
+// stored start text keeps its own side (Black unless its second word is "w"), the
+// standard array has White to move.
+int FallBackToStartPosition(PlyState* state) {
+  SetUpStartPosition(state);
+  if (!start_fen[0]) return 1;
+  const char* p = start_fen;
+  while (*p == ' ' || *p == ';') p++;
+  while (*p && *p != ' ' && *p != ';') p++;
+  while (*p == ' ' || *p == ';') p++;
+  return *p == 'w';
+}
+
 }  // namespace
 
 const char* FindPositionFault(int side) {
@@ -161,9 +174,8 @@ bool ParseFenPosition(PlyState* state, int nwords, char** words, int keep_game_s
   if (impossible || !CastlingMatchesBoard(given, board)) {
     PrintDirect(impossible ? impossible : "ERROR-- castling status does not match board position\n");
     if (keep_on_refusal) return false;
-    SetUpStartPosition(state);
+    side = FallBackToStartPosition(state);
     fell_back = true;
-    side = 1;
   } else {
     std::memcpy(b.board, board, sizeof board);
     *state = given;
@@ -174,7 +186,7 @@ bool ParseFenPosition(PlyState* state, int nwords, char** words, int keep_game_s
   RebuildBoardState(state);
 
   // The side not to move may not stand in check.
-  const int mover = fell_back ? 1 : keep_game_state ? wtm : side;
+  const int mover = fell_back || !keep_game_state ? side : wtm;
   const bool other_king_attacked = IsSquareUnderAttack(&b, mover ? b.black_king : b.white_king, mover) != 0;
   if (other_king_attacked && keep_on_refusal) {
     b = kept_board;
@@ -201,12 +213,11 @@ bool ParseFenPosition(PlyState* state, int nwords, char** words, int keep_game_s
     positional_margin = 300;
     wtm = side;
   }
-  if (fell_back) wtm = 1;
+  if (fell_back) wtm = side;
 
   if (other_king_attacked) {
     PrintForClass(kShowAlways, "%s", kNotOnMoveInCheck);
-    SetUpStartPosition(state);
-    wtm = 1;
+    wtm = FallBackToStartPosition(state);
     return false;
   }
   return !fell_back;

@@ -242,6 +242,17 @@ TEST(Fen, StoredStartText) {
   std::strcpy(start_fen, "4k3/8/8/8/8/8/8/4K3 w - -");
   EXPECT_EQ(ReadFenOutput("8/8/8/8/8/8/8/8 w - -"), "ERROR-- each side must have exactly one king\n");
   EXPECT_EQ(search_context->current_board.TotalPieces, 2);
+
+  // A stored text with Black to move, and in check: each fallback to it keeps Black to
+  // move, so White can never take the king.
+  std::strcpy(start_fen, "k7/R7/4K3/8/8/8/8/8 b - -");
+  for (const char* fen : {"8/8/8/8/8/8/8/8 w - -", "r3k2r/8/8/8/8/8/8/4K3 w KQkq -", "4k3/4R3/8/8/8/8/8/4K3 w - -"}) {
+    wtm = 1;
+    ReadFenOutput(fen);
+    EXPECT_EQ(wtm, 0) << fen;
+    EXPECT_EQ(search_context->current_board.board[A7], kRook) << fen;
+    EXPECT_EQ(FindPositionFault(wtm), nullptr) << fen;
+  }
   start_fen[0] = '\0';
 }
 
