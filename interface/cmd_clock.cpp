@@ -20,6 +20,7 @@
 #include "search/format.h"
 #include "search/hash.h"
 #include "search/iterate.h"
+#include "search/status.h"
 #include "search/ponder.h"
 #include "search/timecontrol.h"
 
@@ -140,6 +141,8 @@ int RunLevelCommand(SearchContext* ctx) {
     std::printf("usage:  level <nmoves> <stime> <inc>\n");
     return kCommandDone;
   }
+  // Sizing the tables needs an idle engine: the whole line waits for the search's end.
+  if (adaptive_nps && (searching_own_move || ponder_search_active)) return kCommandRefused;
   int moves = std::atoi(CommandWord(1));
   int time = ParseControlTime(CommandWord(2));
   control_moves = moves;

@@ -170,7 +170,7 @@ constexpr CommandRow kCommandTable[] = {
     {"time", M::kPrefix, B::kRefusedAtConsole, RunTimeCommand},
     {"timeleft", M::kPrefix, B::kRuns, RunTimeleftCommand},
     {"trace", M::kPrefix, B::kRuns, RunTraceCommand},
-    {"tt", M::kPrefix, B::kRuns, RunTtCommand},
+    {"tt", M::kPrefix, B::kRefused, RunTtCommand},
     {"undo", M::kExact, B::kRefused, RunUndoCommand},
     {"usage", M::kPrefix, B::kRuns, RunUsageCommand},
     {"variant", M::kPrefix, B::kRefused, RunVariantCommand},

@@ -8,6 +8,7 @@
 
 #include "interface/cmd_eval.h"
 #include "interface/cmd_protocol.h"
+#include "interface/cmd_tables.h"
 #include "interface/input.h"
 #include "search/status.h"
 #include "support/command_line.h"
@@ -63,6 +64,12 @@ TEST(CommandTable, BusyEngineRefusesOrAbortsByRow) {
     EXPECT_EQ(RunLine("hash 16"), kCommandRefused);
     EXPECT_EQ(RunLine("perft 3"), kCommandRefused);
     EXPECT_EQ(RunLine("time 100"), kCommandRefused);
+    // "tt" reads its own lines from the input; "level" with adaptive sizing resizes the tables.
+    EXPECT_EQ(RunLine("tt"), kCommandRefused);
+    {
+      ScopedValue adaptive(adaptive_nps, 50000);
+      EXPECT_EQ(RunLine("level 40 5 0"), kCommandRefused);
+    }
     // Table registration and the tablebase line need an idle engine; the cache does not.
     EXPECT_EQ(RunLine("egtb"), kCommandRefused);
     EXPECT_EQ(RunLine("tbpath ."), kCommandRefused);
