@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -31,10 +32,29 @@ void EnsureEngineInitialised() {
   InitEngine(0);
 }
 
+namespace {
+
+// The directories this process made, removed when it ends. A forked child that exits
+// (a death test, a child whose exec failed) leaves them to its parent.
+struct MadeDirectories {
+  pid_t owner = getpid();
+  std::vector<std::string> paths;
+  ~MadeDirectories() {
+    if (getpid() != owner) return;
+    std::error_code ignored;
+    for (const std::string& path : paths) std::filesystem::remove_all(path, ignored);
+  }
+};
+
+}  // namespace
+
 std::string MakeTempDir() {
+  static MadeDirectories made;
   char pattern[] = "/tmp/tavrok-test-XXXXXX";
   char* dir = mkdtemp(pattern);
-  return dir ? dir : "";
+  if (dir == nullptr) return "";
+  made.paths.push_back(dir);
+  return dir;
 }
 
 std::string ReadFileText(const std::string& path) {

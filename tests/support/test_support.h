@@ -28,7 +28,7 @@ EngineRun RunEngine(const std::string& input, const std::string& args = "",
 [[noreturn]] void ExecEngine(const std::string& dir, const std::string& args,
                              const std::map<std::string, std::string>& env = {});
 
-// A new empty temporary directory.
+// A new empty temporary directory, removed with everything in it when the process ends.
 std::string MakeTempDir();
 
 std::string ReadFileText(const std::string& path);
