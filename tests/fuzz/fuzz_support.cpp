@@ -8,6 +8,7 @@
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "core/printer.h"
+#include "interface/cmd_game.h"
 #include "interface/input.h"
 #include "support/test_support.h"
 
@@ -18,6 +19,8 @@ void PrepareFuzzEngine() {
   if (std::freopen("/dev/null", "w", stdout) == nullptr) std::perror("stdout");
   EnsureEngineInitialised();
   display_class_mask = 0;
+  // Every position set up would be logged: a fuzzing run would fill the disk.
+  RunCommandLine(search_context, "log off");
 }
 
 void ResetFuzzGame() {
