@@ -178,6 +178,14 @@ void RebuildBoardState(PlyState* state) {
   if (state == &ctx->ply_state[0]) ctx->seen_keys_top = -1;
 }
 
+int StartTextSide() {
+  // The second word, split at blanks and semicolons as the FEN reader's words are.
+  const char* p = start_fen + std::strspn(start_fen, " ;");
+  p += std::strcspn(p, " ;");
+  p += std::strspn(p, " ;");
+  return !start_fen[0] || *p == 'w';
+}
+
 void SetUpStartPosition(PlyState* state) {
   // A stored start text is read by the FEN reader. When that text fails, the reader
   // falls back here once more: then the text is dropped and the standard array used.
@@ -191,7 +199,7 @@ void SetUpStartPosition(PlyState* state) {
     // replay gives Black the move of a text with Black to move through the record's
     // first "pass", so a Black king in check there is no fault.
     const int game_side = wtm;
-    wtm = count > 1 && words[1][0] == 'w';
+    wtm = StartTextSide();
     reading_start_fen = true;
     const bool accepted = ParseFenPosition(state, count, words, 1);
     reading_start_fen = false;

@@ -104,6 +104,10 @@ extern Bitboard castle_path_black_qside;  // b8 c8 d8
 extern int wtm;  // the game's side to move: 1 White, 0 Black
 extern char start_fen[256];  // stored start position text; empty means the standard array
 
+// The side to move of the game's start position: White for the standard array, else
+// that of start_fen as the FEN reader takes it (Black unless its second word is "w").
+int StartTextSide();
+
 // Fills the single-square, line and fixed masks, and the evaluation masks.
 // Runs at start-up after BuildBitScanTables and before BuildZobristKeys.
 void BuildSquareMasks();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/attacks.h"
+#include "core/board.h"
 #include "core/context.h"
 #include "core/diagram.h"
 #include "core/game_state.h"
@@ -91,17 +92,10 @@ bool HasCapturerBeside(const int8_t board[64], int target, int side) {
          (FileOf(pawn_square) < 7 && board[pawn_square + 1] == capturer);
 }
 
-// Sets up the game's start position after a refusal and answers its side to move: a
-// stored start text keeps its own side (Black unless its second word is "w"), the
-// standard array has White to move.
+// Sets up the game's start position after a refusal and answers its side to move.
 int FallBackToStartPosition(PlyState* state) {
   SetUpStartPosition(state);
-  if (!start_fen[0]) return 1;
-  const char* p = start_fen;
-  while (*p == ' ' || *p == ';') p++;
-  while (*p && *p != ' ' && *p != ';') p++;
-  while (*p == ' ' || *p == ';') p++;
-  return *p == 'w';
+  return StartTextSide();
 }
 
 }  // namespace

@@ -20,8 +20,8 @@
 #include "search/format.h"
 #include "search/hash.h"
 #include "search/iterate.h"
-#include "search/status.h"
 #include "search/ponder.h"
+#include "search/status.h"
 #include "search/timecontrol.h"
 
 int end_game_on_forfeit = 0;

@@ -183,7 +183,6 @@ constexpr CommandRow kCommandTable[] = {
 };
 static_assert(std::size(kCommandTable) == 124);
 
-
 bool RowMatches(const CommandRow& row) {
   const char* typed = command_words[0];
   switch (row.match) {

@@ -61,10 +61,9 @@ void ToggleSideToMove() {
 }
 
 int FirstRecordSlot() {
-  const char* side = std::strchr(start_fen, ' ');
   char first[16];
-  const bool black_first = side != nullptr && side[1] == 'b' && ReadRecordSlot(0, first, sizeof first) &&
-                           std::strcmp(first, "pass") == 0;
+  const bool black_first =
+      !StartTextSide() && ReadRecordSlot(0, first, sizeof first) && std::strcmp(first, "pass") == 0;
   return black_first ? 1 : 0;
 }
 
