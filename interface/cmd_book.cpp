@@ -10,7 +10,7 @@
 #include "core/board.h"
 #include "core/diagram.h"
 #include "core/fen.h"
-#include "core/file_identity.h"
+#include "core/files.h"
 #include "core/makemove.h"
 #include "core/printer.h"
 #include "core/words.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/board.h"
+#include "core/files.h"
 #include "core/printer.h"
 #include "core/version.h"
 #include "interface/cmd_protocol.h"
@@ -47,16 +48,6 @@ void ListEvaluationTerms() {
   std::fflush(stdout);
 }
 
-// Closes a file that was written; false when a write or the close failed.
-bool CloseWrittenFile(FILE* file) {
-  bool written = std::ferror(file) == 0;
-  return std::fclose(file) == 0 && written;
-}
-
-void ReportFailedWrite(const std::string& name) {
-  PrintRefusal("write failed", name.c_str(), "ERROR.  Writing %s failed; the file is incomplete.\n", name.c_str());
-}
-
 // "evaluation save": the term lines and "exit", in the current directory.
 void SaveEvaluationTerms(const char* typed) {
   std::string name = std::string(typed) + kPersonalityExtension;
@@ -70,7 +61,7 @@ void SaveEvaluationTerms(const char* typed) {
   std::fflush(stdout);
   WriteEvaluationLines(file);
   std::fputs("exit", file);
-  if (!CloseWrittenFile(file)) ReportFailedWrite(name);
+  if (!CloseWrittenFile(file)) ReportFailedWrite(name.c_str());
 }
 
 // Sets slot `slot` from the words after the slot number, showing old and new values
@@ -144,7 +135,7 @@ void SavePersonality(const char* typed) {
   std::fprintf(file, "extension/mate        %4.2f\n", mate_threat_extension / 60.0);
   std::fprintf(file, "selective             %d %d\n", null_reduction_min / 60 - 1, null_reduction_max / 60 - 1);
   WriteEvaluationLines(file);
-  if (!CloseWrittenFile(file)) ReportFailedWrite(name);
+  if (!CloseWrittenFile(file)) ReportFailedWrite(name.c_str());
 }
 
 // Runs the file's lines as commands, quietly; an "exit" in it ends only this file.

@@ -1,7 +1,5 @@
 #include "interface/cmd_import.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -18,7 +16,7 @@
 #include "core/board.h"
 #include "core/diagram.h"
 #include "core/fen.h"
-#include "core/file_identity.h"
+#include "core/files.h"
 #include "core/game_record.h"
 #include "core/legality.h"
 #include "core/makemove.h"
@@ -43,19 +41,6 @@ bool ReadLimitedLine(FILE* file, std::string* line, size_t limit) {
   if (!ReadFileLine(file, line)) return false;
   if (line->size() > limit) line->resize(limit);
   return true;
-}
-
-// `path` opened for reading when it is a regular file: a directory reads as nothing,
-// and a device or a pipe may never end (opening a pipe waits for a writer).
-FILE* OpenImportFile(const char* path) {
-  struct stat status;
-  if (stat(path, &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
-  FILE* file = std::fopen(path, "rb");
-  if (file != nullptr && (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode))) {
-    std::fclose(file);
-    return nullptr;
-  }
-  return file;
 }
 
 // Says that the import needs `file`, which is not open, and imports nothing.
@@ -372,11 +357,7 @@ int RunImportCommand(SearchContext* ctx) {
   }
   display_class_mask &= ~kShowGeneral;
   const char* path = command_words[1];
-  if (MeasureWord(input_line, 1, " \t;=") >= kWordSize) {
-    PrintRefusal("name too long", "import", "import: a file name holds at most %d characters.\n",
-                 kWordSize - 1);
-    return kCommandDone;
-  }
+  if (RefuseLongFileName("import", 1, " \t;=")) return kCommandDone;
   if (IsLearningTextFile(path)) {
     PrintForClass(kShowAlways, "ERROR  you must not import either book.lrn or position.lrn\n");
     PrintForClass(kShowAlways, "       if you really want to do this, first rename them to\n");
@@ -390,7 +371,7 @@ int RunImportCommand(SearchContext* ctx) {
                  "import: %s is a file Tavrok writes to while it imports: nothing is imported.\n", path);
     return kCommandDone;
   }
-  FILE* file = OpenImportFile(path);
+  FILE* file = OpenRegularFile(path);
   if (file == nullptr) {
     PrintForClass(kShowAlways, "unable to open %s for input\n", path);
     return kCommandDone;

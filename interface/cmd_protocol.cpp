@@ -89,6 +89,10 @@ void PrintRefusal(const char* reason, const char* subject, const char* format, .
   std::fflush(stdout);
 }
 
+void ReportFailedWrite(const char* name) {
+  PrintRefusal("write failed", name, "ERROR.  Writing %s failed; the file is incomplete.\n", name);
+}
+
 void SendPendingPongs() {
   if (!ping_pending) return;
   for (const std::string& number : waiting_pings) PrintForClass(kShowAlways, "pong %s\n", number.c_str());

@@ -17,6 +17,10 @@ extern int ping_pending;  // 1 while a "ping" waits for its "pong" (so that "pin
 void PrintRefusal(const char* reason, const char* subject, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
+// Reports that writing the file `name` failed (a full disk, a write error): the file
+// may be incomplete.
+void ReportFailedWrite(const char* name);
+
 // Prints "pong N" for every "ping" still waiting (class 4095), in arrival order, and
 // clears them. The main loop calls it before it reads a line.
 void SendPendingPongs();

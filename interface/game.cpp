@@ -13,7 +13,7 @@
 #include "book/poslearn.h"
 #include "core/board.h"
 #include "core/draw.h"
-#include "core/file_identity.h"
+#include "core/files.h"
 #include "core/makemove.h"
 #include "core/notation.h"
 #include "core/printer.h"

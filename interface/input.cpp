@@ -146,6 +146,12 @@ void DiscardPendingInput() {
   dropping_overlong_rest = false;
 }
 
+bool RefuseLongFileName(const char* command, int index, const char* delimiters) {
+  if (MeasureWord(input_line, index, delimiters) < kWordSize) return false;
+  PrintRefusal("name too long", command, "%s: a file name holds at most %d characters.\n", command, kWordSize - 1);
+  return true;
+}
+
 int OpenCommandFile(const char* path) {
   if (depth == kMaxCommandFileDepth) {
     PrintRefusal("command files nested too deeply", path,

@@ -40,6 +40,11 @@ int ReadInputLine(int blocking, char* destination);
 // feed, the first carriage return made a blank. False at the end of the file.
 bool ReadFileLine(FILE* file, std::string* line);
 
+// True, after saying so ("<command>: a file name holds at most 127 characters."), when
+// word `index` of `input_line`, split at `delimiters`, is longer than a word buffer
+// holds: the cut word would name another file.
+bool RefuseLongFileName(const char* command, int index, const char* delimiters);
+
 // Empties the pending text of the current stream.
 void DiscardPendingInput();
 
