@@ -48,7 +48,7 @@ struct CommandRow {
   const char* word;
   Match match;
   Busy busy;
-  CommandHandler handler;  // null: the command's family is not built yet
+  CommandHandler handler;  // every row has one (a test checks it)
 };
 
 using M = Match;
