@@ -26,11 +26,6 @@ std::vector<SavedPosition> LoadMiddlegames() {
   std::vector<SavedPosition> positions;
   for (const char* name : {"wac.epd", "arasan21.epd", "ecm.epd"}) {
     std::ifstream in(std::string(TAVROK_DATA_DIR) + "/epd/" + name);
-    // A worktree checkout sits one level deeper than the main one.
-    if (!in) {
-      std::string source = __FILE__;
-      in.open(source.substr(0, source.rfind('/')) + "/../../../shared/data/epd/" + name);
-    }
     std::string line;
     while (std::getline(in, line) && positions.size() < 400) {
       size_t end = 0;

@@ -63,7 +63,7 @@ TEST(Perft, FastCounterMatchesMakingEveryMove) {
   }
 }
 
-// "fen; D1 n; D2 n; ..." lines of the shared perft files.
+// "fen; D1 n; D2 n; ..." lines of the perft files in the test data.
 struct EpdCase {
   std::string fen;
   std::vector<std::pair<int, uint64_t>> counts;

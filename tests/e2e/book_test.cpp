@@ -29,7 +29,7 @@ std::string Sha256Prefix(const std::string& path) {
   return std::string(digest, got);
 }
 
-// The shared data directory as seen from `dir`, so the command line holds "/" and "..".
+// The test data directory as seen from `dir`, so the command line holds "/" and "..".
 std::string DataFrom(const std::string& dir) {
   return std::filesystem::relative(std::filesystem::canonical(TAVROK_DATA_DIR), dir).string();
 }
@@ -44,8 +44,8 @@ TEST(BookBuildRun, SharedCollectionsGiveTheRecordedBooks) {
   } const cases[] = {
       {"twic0920.pgn 60", 2375360, "01f6e510776cdcb4"},
       {"twic0920.pgn 60 2 50", 317700, "526706f025e6fbcd"},
-      {"fixtures/kasparov-deep-blue-1997.pgn 40", 136548, "b48a42a043e42d1e"},
-      {"fixtures/variations-nags-and-comments.pgn 40", 131388, "18bb21067572f3a2"},
+      {"fixtures/self-play.pgn 40", 142116, "dcb181605cafd67b"},
+      {"fixtures/variations-nags-comments.pgn 40", 131508, "9da35b53ebc2ef0b"},
   };
   std::string first_book, first_out;
   for (const Case& c : cases) {

@@ -110,12 +110,12 @@ TEST(Hardening, InputThatHungTheEngineEndsInTime) {
 
 namespace {
 
-// The first game of a published match, its move text joined into one line of more than
-// 511 characters, behind a long comment.
+// The first game of the engine's own games, its move text joined into one line of more
+// than 511 characters, behind a long comment.
 std::string OneLineGame() {
-  std::vector<std::string> lines = SplitLines(ReadFileText(TAVROK_DATA_DIR "/pgn/fixtures/kasparov-deep-blue-1997.pgn"));
+  std::vector<std::string> lines = SplitLines(ReadFileText(TAVROK_DATA_DIR "/pgn/fixtures/self-play.pgn"));
   std::string text = "[Event \"one line\"]\n\n{" + std::string(600, 'x') + "}";
-  for (size_t i = 13; i < lines.size() && !lines[i].empty(); i++) text += " " + lines[i];
+  for (size_t i = 8; i < lines.size() && !lines[i].empty(); i++) text += " " + lines[i];
   return text + "\n";
 }
 
@@ -143,7 +143,7 @@ TEST(Hardening, InputThatGaveAPlainlyWrongResultGivesTheSoundOne) {
        {"d4"},
        {{"two.pgn", "[Event \"a\"]\n\n1. e4 e5 2. Nf3 1-0\n\n[Event \"b\"]\n\n1. d4 d5 *\n"}}},
       {"a game on one long line", "read long.pgn\nhistory\nquit\n",
-       {" 44  f6          Rd1", " 45  g7          ..."},
+       {" 47  Re1         Rxe1", " 48  f7          Re4#"},
        {},
        {{"long.pgn", OneLineGame()}}},
       // 66 controls of 100 hours each: the clocks stay at the largest time.

@@ -94,8 +94,6 @@ std::string FlipColours(const std::string& fen) {
 std::vector<std::string> ReadEpdPositions(const std::string& name) {
   std::vector<std::string> positions;
   std::ifstream in(std::string(TAVROK_DATA_DIR) + "/epd/" + name);
-  // A worktree checkout sits one level deeper than the main one.
-  if (!in) in.open(std::string(TAVROK_SOURCE_DIR) + "/../../shared/data/epd/" + name);
   std::string line;
   while (std::getline(in, line)) {
     // The first four fields: placement, side, castling, en passant.
