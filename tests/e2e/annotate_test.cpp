@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "support/test_support.h"
 
@@ -206,6 +207,26 @@ TEST(Annotation, AGameStopsAtAMoveThatIsNotLegal) {
   std::string pgn = ReadFileText(run.dir + "/g.pgn.qvt");
   EXPECT_TRUE(Contains(pgn, "  3.     Ke2\n       * \n[Event \"Blunder\"]")) << pgn;
   EXPECT_EQ(CountOf(pgn, "[Event"), 2) << pgn;
+}
+
+TEST(Annotation, TagEscapesAreKeptOverEveryPass) {
+  const std::string site = "[Site \"Ba\\\\ck \\\"q\\\"\"]\n";
+  const std::string white = "[White \"A \\\\\"]\n";
+  std::string dir = MakeTempDir();
+  WriteFileText(dir + "/g.pgn",
+                "[Event \"E\"]\n" + site + white + "[Black \"B\"]\n[Result \"*\"]\n\n1. e4 e5 *\n");
+  RunEngine("sd 2\nannotate g.pgn w 1 0 1\nquit\n", "", {}, dir);
+  std::rename((dir + "/g.pgn.qvt").c_str(), (dir + "/once.pgn").c_str());
+  RunEngine("sd 2\nannotate once.pgn w 1 0 1\nread g.pgn\nsavegame saved.pgn\nquit\n", "", {}, dir);
+  RunEngine("read saved.pgn\nsavegame again.pgn\nquit\n", "", {}, dir);
+  for (const char* name : {"once.pgn", "once.pgn.qvt", "saved.pgn", "again.pgn"}) {
+    std::string pgn = ReadFileText(dir + "/" + name);
+    EXPECT_TRUE(Contains(pgn, site) && Contains(pgn, white)) << name << "\n" << pgn;
+    std::string complaints =
+        ToolComplaints("/usr/games/pgn-extract", dir, std::string("/usr/games/pgn-extract -s ") + name);
+    if (complaints == "skipped") continue;
+    EXPECT_EQ(complaints, "") << name << "\n" << pgn;
+  }
 }
 
 }  // namespace
