@@ -155,9 +155,19 @@ TEST(Annotation, FiltersAndTheirErrors) {
     std::string text = c.on_stdout ? run.out : ReadFileText(run.dir + "/g.pgn.qvt");
     EXPECT_TRUE(Contains(text, c.expected)) << c.command << text;
   }
-  // After a filter error the output holds no game.
-  EngineRun run = Annotate("g.pgn", kBlunder, "annotate g.pgn Nobody 1 0 1\n");
-  EXPECT_EQ(ReadFileText(run.dir + "/g.pgn.qvt"), "");
+  // A filter error comes after the game's header, and no move follows it.
+  const std::pair<std::string, std::string> errors[] = {
+      {"Nobody", "{annotating for player Nobody}\n{using a scoring margin of +0.00 pawns.}\n"},
+      {"x", "[Annotator \"Tavrok v"},
+  };
+  for (const auto& [filter, sentence] : errors) {
+    EngineRun run = Annotate("g.pgn", kBlunder, "annotate g.pgn " + filter + " 1 0 1\n");
+    std::string pgn = ReadFileText(run.dir + "/g.pgn.qvt");
+    EXPECT_EQ(pgn.substr(0, 29), "[Event \"Blunder\"]\n[Site \"?\"]\n") << filter;
+    EXPECT_TRUE(Contains(pgn, sentence)) << filter << "\n" << pgn;
+    EXPECT_TRUE(EndsWith(pgn, "{search time limit is 1.00}\n\n")) << filter << "\n" << pgn;
+    EXPECT_FALSE(Contains(run.out, "White(1): e4")) << filter << "\n" << run.out;
+  }
 }
 
 TEST(Annotation, MarginsRangesAndAlternatives) {
@@ -207,6 +217,35 @@ TEST(Annotation, AGameStopsAtAMoveThatIsNotLegal) {
   std::string pgn = ReadFileText(run.dir + "/g.pgn.qvt");
   EXPECT_TRUE(Contains(pgn, "  3.     Ke2\n       * \n[Event \"Blunder\"]")) << pgn;
   EXPECT_EQ(CountOf(pgn, "[Event"), 2) << pgn;
+}
+
+TEST(Annotation, InputsThatAreNoFileOfGamesCreateNothing) {
+  const std::string long_name(130, 'g');
+  const struct {
+    std::string input;
+    std::string expected;
+  } cases[] = {
+      {"annotate " + long_name + " w 1 0 1\n", "annotate: a file name holds at most 127 characters.\n"},
+      {"annotateh " + long_name + ";w 1 0 1\n", "annotateh: a file name holds at most 127 characters.\n"},
+      {"xboard\nannotatet " + long_name + "\tw 1 0 1\n", "Error (name too long): annotatet\n"},
+      {"annotate adir w 1 0 1\n", "unable to open adir for input\n"},
+      {"annotateh /dev/zero w 1 0 1\n", "unable to open /dev/zero for input\n"},
+      {"annotatet /dev/null w 1 0 1\n", "unable to open /dev/null for input\n"},
+  };
+  for (const auto& c : cases) {
+    std::string dir = MakeTempDir();
+    // The name cut to what a word keeps names a file of games: it must not be read.
+    WriteFileText(dir + "/" + long_name.substr(0, 127), kBlunder);
+    mkdir((dir + "/adir").c_str(), 0755);
+    EngineRun run = RunEngine(c.input + "quit\n", "", {}, dir, 30);
+    EXPECT_EQ(run.status, 0) << c.input;
+    EXPECT_TRUE(Contains(run.out, c.expected)) << c.input << run.out;
+    EXPECT_FALSE(Contains(run.out, "White(1): e4")) << c.input << run.out;
+    for (const char* extension : {".qvt", ".html", ".tex"}) {
+      EXPECT_NE(access((dir + "/adir" + extension).c_str(), F_OK), 0) << c.input;
+      EXPECT_NE(access((dir + "/" + long_name.substr(0, 127) + extension).c_str(), F_OK), 0) << c.input;
+    }
+  }
 }
 
 TEST(Annotation, TagEscapesAreKeptOverEveryPass) {
