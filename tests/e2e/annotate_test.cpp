@@ -1,11 +1,17 @@
 // Annotation through the real binary: the annotated PGN replays in a PGN checker, the
 // HTML in a browser and the LaTeX in pdflatex (each test skips when its tool is
-// missing); filters, margins, alternatives, suggestions, the game in progress and
-// games that stop at a move that is not legal.
+// missing); filters, margins, alternatives, suggestions, the game in progress, games
+// that stop at a move that is not legal, input that is no file of games, tag escapes
+// kept over passes, and lines that arrive while the engine annotates.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -266,6 +272,72 @@ TEST(Annotation, TagEscapesAreKeptOverEveryPass) {
     if (complaints == "skipped") continue;
     EXPECT_EQ(complaints, "") << name << "\n" << pgn;
   }
+}
+
+// A game whose Black moves are all annotated, and its position after the last move.
+constexpr const char* kShortGame =
+    "[Event \"T\"]\n[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 1-0\n";
+constexpr const char* kShortGameEnd =
+    "setboard r1bqkbnr/1ppp1ppp/p1n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R w KQkq\n";
+
+// Both annotations of kShortGame whole, and the lines after them run after them.
+void ExpectWholeAnnotations(const std::string& dir, const std::string& what) {
+  std::string pgn = ReadFileText(dir + "/g.pgn.qvt");
+  for (const char* move : {"e5", "Nc6", "a6"})
+    EXPECT_TRUE(Contains(pgn, std::string(move) + "\n                ({4:")) << what << ": " << move;
+  EXPECT_TRUE(EndsWith(pgn, ")\n\n       1-0 \n")) << what << "\n" << pgn;
+  EXPECT_TRUE(EndsWith(ReadFileText(dir + "/g.pgn.html"), "       1-0 <br>\n<br>\n</BODY>\n</HTML>\n"))
+      << what;
+  EXPECT_EQ(ReadFileText(dir + "/p.txt"), std::string(kShortGameEnd) + "exit\n") << what;
+  std::string complaints =
+      ToolComplaints("/usr/games/pgn-extract", dir, "/usr/games/pgn-extract -s g.pgn.qvt");
+  if (complaints == "skipped") return;
+  EXPECT_EQ(complaints, "") << what << "\n" << pgn;
+}
+
+TEST(Annotation, LinesThatArriveMeanwhileRunAfterIt) {
+  const std::string both = "annotate g.pgn b 1-3 -1 1\nannotateh g.pgn b 1-3 -1 1\n";
+  const std::pair<const char*, std::string> cases[] = {
+      {"under xboard", "xboard\nsd 4\n" + both + "savepos p.txt\nquit\n"},
+      {"from analysis", "xboard\nsd 4\nanalyze\n" + both + "exit\nsavepos p.txt\nquit\n"},
+      {"at the console from a pipe", "sd 4\n" + both + "savepos p.txt\nquit\n"},
+  };
+  for (const auto& [what, input] : cases) {
+    std::string dir = MakeTempDir();
+    WriteFileText(dir + "/g.pgn", kShortGame);
+    EngineRun run = RunEngine(input, "", {}, dir);
+    EXPECT_EQ(run.status, 0) << what;
+    ExpectWholeAnnotations(dir, what);
+  }
+}
+
+TEST(Annotation, LinesTypedAtTheConsoleRunAfterIt) {
+  std::string dir = MakeTempDir();
+  WriteFileText(dir + "/g.pgn", kShortGame);
+  int terminal = -1;
+  pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) ExecEngine(dir, "");
+  // Typed at once: the lines wait on the terminal while the engine annotates.
+  const std::string typed =
+      "sd 4\nannotate g.pgn b 1-3 -1 1\nannotateh g.pgn b 1-3 -1 1\nsavepos p.txt\nquit\n";
+  ASSERT_EQ(write(terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int status = -1;
+  while (waitpid(child, &status, WNOHANG) != child) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      break;
+    }
+    // The terminal is drained, or the engine would wait for room to write.
+    pollfd probe{terminal, POLLIN, 0};
+    char buffer[4096];
+    if (poll(&probe, 1, 50) > 0 && read(terminal, buffer, sizeof buffer) <= 0) usleep(10000);
+  }
+  close(terminal);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ExpectWholeAnnotations(dir, "at a terminal");
 }
 
 }  // namespace
