@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/board.h"
+#include "core/files.h"
 #include "core/game_state.h"
 #include "core/makemove.h"
 #include "core/notation.h"
@@ -433,9 +434,17 @@ bool ReadAnnotationRequest(AnnotationRequest* r) {
   return true;
 }
 
+// The command word of the output kind, for messages.
+const char* CommandName(const AnnotationRequest& r) {
+  return IsHtml(r) ? "annotateh" : IsLatex(r) ? "annotatet" : "annotate";
+}
+
+// Opens the games to read (a regular file only: a directory or a device is no file of
+// games) and creates the output; false, with nothing created, when either fails.
 bool OpenAnnotationFiles(AnnotationRequest* r) {
+  if (RefuseLongFileName(CommandName(*r), 1, " \t;")) return false;
   std::string in_name = command_words[1];
-  r->in = std::fopen(in_name.c_str(), "rb");
+  r->in = OpenRegularFile(in_name.c_str());
   if (r->in == nullptr) {
     PrintForClass(kShowAlways, "unable to open %s for input\n", in_name.c_str());
     return false;
@@ -459,8 +468,8 @@ void AnnotateGames(SearchContext* ctx, const AnnotationRequest& r) {
     while (item == kPgnTagLine) item = ScanPgnToken(r.in, 0);
     if (item == kPgnEnd) return;
     GameProgress game{};
-    if (!SettleFilter(r, &game)) return;
     WriteGameHeader(r);
+    if (!SettleFilter(r, &game)) return;
     item = AnnotateGameMoves(ctx, r, &game);
     WriteGameTrailer(ctx, r);
     std::fflush(r.out);

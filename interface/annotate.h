@@ -10,7 +10,8 @@
 
 #include "core/context.h"
 
-// The three commands; the command word chooses the output. Reads input_line itself.
+// The three commands; the command word chooses the output. Reads input_line itself;
+// no other line is read while it runs (the lines that arrive meanwhile run after it).
 int RunAnnotateCommand(SearchContext* ctx);
 
 // The position as an HTML table of square images ("bitmaps/" + square colour + man +

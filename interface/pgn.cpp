@@ -90,13 +90,26 @@ void ReadTagName(const char* line, char* name, size_t size) {
   name[n] = '\0';
 }
 
+// The string after the line's first double quote, read as PGN writes it ("\\" is one
+// backslash, "\"" a quote; a backslash before anything else is itself); false when
+// the string does not end on the line.
+bool ReadTagValue(const char* line, std::string* value) {
+  const char* p = std::strchr(line, '"');
+  if (!p) return false;
+  value->clear();
+  for (p++; *p; p++) {
+    if (*p == '"') return true;
+    if (*p == '\\' && (p[1] == '\\' || p[1] == '"')) p++;
+    *value += *p;
+  }
+  return false;
+}
+
 // A tag line: stores a known tag's value. Answers true for a FEN tag, whose
 // position has been set up and whose line yields nothing.
 bool HandleTagLine() {
-  const char* first = std::strchr(input_line, '"');
-  const char* second = first ? std::strchr(first + 1, '"') : nullptr;
-  if (!second) return false;
-  std::string value(first + 1, second);
+  std::string value;
+  if (!ReadTagValue(input_line, &value)) return false;
   char name[32];
   ReadTagName(input_line, name, sizeof name);
   struct TagField {

@@ -21,8 +21,9 @@ extern int pgn_play_weight;        // the number after "play" in a comment follo
 extern int pgn_fen_tags_returned;  // 1: a FEN tag line is returned like any other (book building sets up
                                    // the position itself); 0: it runs "setboard" on the game
 
-// Stores the value of the tag line in input_line as ScanPgnToken does (a FEN tag sets
-// up its position); answers 1 for a FEN tag.
+// Stores the value of the tag line in input_line as ScanPgnToken does, its escapes read
+// ("\\" is one backslash, "\"" a quote); a FEN tag sets up its position. Answers 1 for
+// a FEN tag.
 int StorePgnTagLine();
 
 // A tag value with '"' and '\' escaped as PGN asks.

@@ -27,6 +27,8 @@ bool IsStandardInputTerminal() { return isatty(0) == 1; }
 bool IsStandardOutputTerminal() { return isatty(1) == 1; }
 
 int IsInputWaiting() {
+  // An annotation reads no input: the lines that arrive meanwhile run after it, in order.
+  if (in_annotation) return 0;
   // Only input ends an analysis search: a line waiting in a pipe or a command file
   // counts as a typed one, and so does the end of standard input.
   if (!in_analysis) {

@@ -6,6 +6,7 @@
 // text, or data (or the end of input) on standard input. Outside xboard and chess-server
 // modes input from a file or pipe never counts, nor anything in batch mode; in analysis
 // mode the current stream's input always counts, a command file's or a pipe's included.
+// During an annotation nothing counts: its searches are never stopped by input.
 int IsInputWaiting();
 
 // 1 when descriptor `fd` has data to read or has reached its end, without waiting.

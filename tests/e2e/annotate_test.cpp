@@ -1,13 +1,20 @@
 // Annotation through the real binary: the annotated PGN replays in a PGN checker, the
 // HTML in a browser and the LaTeX in pdflatex (each test skips when its tool is
-// missing); filters, margins, alternatives, suggestions, the game in progress and
-// games that stop at a move that is not legal.
+// missing); filters, margins, alternatives, suggestions, the game in progress, games
+// that stop at a move that is not legal, input that is no file of games, tag escapes
+// kept over passes, and lines that arrive while the engine annotates.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "support/test_support.h"
 
@@ -154,9 +161,19 @@ TEST(Annotation, FiltersAndTheirErrors) {
     std::string text = c.on_stdout ? run.out : ReadFileText(run.dir + "/g.pgn.qvt");
     EXPECT_TRUE(Contains(text, c.expected)) << c.command << text;
   }
-  // After a filter error the output holds no game.
-  EngineRun run = Annotate("g.pgn", kBlunder, "annotate g.pgn Nobody 1 0 1\n");
-  EXPECT_EQ(ReadFileText(run.dir + "/g.pgn.qvt"), "");
+  // A filter error comes after the game's header, and no move follows it.
+  const std::pair<std::string, std::string> errors[] = {
+      {"Nobody", "{annotating for player Nobody}\n{using a scoring margin of +0.00 pawns.}\n"},
+      {"x", "[Annotator \"Tavrok v"},
+  };
+  for (const auto& [filter, sentence] : errors) {
+    EngineRun run = Annotate("g.pgn", kBlunder, "annotate g.pgn " + filter + " 1 0 1\n");
+    std::string pgn = ReadFileText(run.dir + "/g.pgn.qvt");
+    EXPECT_EQ(pgn.substr(0, 29), "[Event \"Blunder\"]\n[Site \"?\"]\n") << filter;
+    EXPECT_TRUE(Contains(pgn, sentence)) << filter << "\n" << pgn;
+    EXPECT_TRUE(EndsWith(pgn, "{search time limit is 1.00}\n\n")) << filter << "\n" << pgn;
+    EXPECT_FALSE(Contains(run.out, "White(1): e4")) << filter << "\n" << run.out;
+  }
 }
 
 TEST(Annotation, MarginsRangesAndAlternatives) {
@@ -206,6 +223,121 @@ TEST(Annotation, AGameStopsAtAMoveThatIsNotLegal) {
   std::string pgn = ReadFileText(run.dir + "/g.pgn.qvt");
   EXPECT_TRUE(Contains(pgn, "  3.     Ke2\n       * \n[Event \"Blunder\"]")) << pgn;
   EXPECT_EQ(CountOf(pgn, "[Event"), 2) << pgn;
+}
+
+TEST(Annotation, InputsThatAreNoFileOfGamesCreateNothing) {
+  const std::string long_name(130, 'g');
+  const struct {
+    std::string input;
+    std::string expected;
+  } cases[] = {
+      {"annotate " + long_name + " w 1 0 1\n", "annotate: a file name holds at most 127 characters.\n"},
+      {"annotateh " + long_name + ";w 1 0 1\n", "annotateh: a file name holds at most 127 characters.\n"},
+      {"xboard\nannotatet " + long_name + "\tw 1 0 1\n", "Error (name too long): annotatet\n"},
+      {"annotate adir w 1 0 1\n", "unable to open adir for input\n"},
+      {"annotateh /dev/zero w 1 0 1\n", "unable to open /dev/zero for input\n"},
+      {"annotatet /dev/null w 1 0 1\n", "unable to open /dev/null for input\n"},
+  };
+  for (const auto& c : cases) {
+    std::string dir = MakeTempDir();
+    // The name cut to what a word keeps names a file of games: it must not be read.
+    WriteFileText(dir + "/" + long_name.substr(0, 127), kBlunder);
+    mkdir((dir + "/adir").c_str(), 0755);
+    EngineRun run = RunEngine(c.input + "quit\n", "", {}, dir, 30);
+    EXPECT_EQ(run.status, 0) << c.input;
+    EXPECT_TRUE(Contains(run.out, c.expected)) << c.input << run.out;
+    EXPECT_FALSE(Contains(run.out, "White(1): e4")) << c.input << run.out;
+    for (const char* extension : {".qvt", ".html", ".tex"}) {
+      EXPECT_NE(access((dir + "/adir" + extension).c_str(), F_OK), 0) << c.input;
+      EXPECT_NE(access((dir + "/" + long_name.substr(0, 127) + extension).c_str(), F_OK), 0) << c.input;
+    }
+  }
+}
+
+TEST(Annotation, TagEscapesAreKeptOverEveryPass) {
+  const std::string site = "[Site \"Ba\\\\ck \\\"q\\\"\"]\n";
+  const std::string white = "[White \"A \\\\\"]\n";
+  std::string dir = MakeTempDir();
+  WriteFileText(dir + "/g.pgn",
+                "[Event \"E\"]\n" + site + white + "[Black \"B\"]\n[Result \"*\"]\n\n1. e4 e5 *\n");
+  RunEngine("sd 2\nannotate g.pgn w 1 0 1\nquit\n", "", {}, dir);
+  std::rename((dir + "/g.pgn.qvt").c_str(), (dir + "/once.pgn").c_str());
+  RunEngine("sd 2\nannotate once.pgn w 1 0 1\nread g.pgn\nsavegame saved.pgn\nquit\n", "", {}, dir);
+  RunEngine("read saved.pgn\nsavegame again.pgn\nquit\n", "", {}, dir);
+  for (const char* name : {"once.pgn", "once.pgn.qvt", "saved.pgn", "again.pgn"}) {
+    std::string pgn = ReadFileText(dir + "/" + name);
+    EXPECT_TRUE(Contains(pgn, site) && Contains(pgn, white)) << name << "\n" << pgn;
+    std::string complaints =
+        ToolComplaints("/usr/games/pgn-extract", dir, std::string("/usr/games/pgn-extract -s ") + name);
+    if (complaints == "skipped") continue;
+    EXPECT_EQ(complaints, "") << name << "\n" << pgn;
+  }
+}
+
+// A game whose Black moves are all annotated, and its position after the last move.
+constexpr const char* kShortGame =
+    "[Event \"T\"]\n[White \"A\"]\n[Black \"B\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 1-0\n";
+constexpr const char* kShortGameEnd =
+    "setboard r1bqkbnr/1ppp1ppp/p1n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R w KQkq\n";
+
+// Both annotations of kShortGame whole, and the lines after them run after them.
+void ExpectWholeAnnotations(const std::string& dir, const std::string& what) {
+  std::string pgn = ReadFileText(dir + "/g.pgn.qvt");
+  for (const char* move : {"e5", "Nc6", "a6"})
+    EXPECT_TRUE(Contains(pgn, std::string(move) + "\n                ({4:")) << what << ": " << move;
+  EXPECT_TRUE(EndsWith(pgn, ")\n\n       1-0 \n")) << what << "\n" << pgn;
+  EXPECT_TRUE(EndsWith(ReadFileText(dir + "/g.pgn.html"), "       1-0 <br>\n<br>\n</BODY>\n</HTML>\n"))
+      << what;
+  EXPECT_EQ(ReadFileText(dir + "/p.txt"), std::string(kShortGameEnd) + "exit\n") << what;
+  std::string complaints =
+      ToolComplaints("/usr/games/pgn-extract", dir, "/usr/games/pgn-extract -s g.pgn.qvt");
+  if (complaints == "skipped") return;
+  EXPECT_EQ(complaints, "") << what << "\n" << pgn;
+}
+
+TEST(Annotation, LinesThatArriveMeanwhileRunAfterIt) {
+  const std::string both = "annotate g.pgn b 1-3 -1 1\nannotateh g.pgn b 1-3 -1 1\n";
+  const std::pair<const char*, std::string> cases[] = {
+      {"under xboard", "xboard\nsd 4\n" + both + "savepos p.txt\nquit\n"},
+      {"from analysis", "xboard\nsd 4\nanalyze\n" + both + "exit\nsavepos p.txt\nquit\n"},
+      {"at the console from a pipe", "sd 4\n" + both + "savepos p.txt\nquit\n"},
+  };
+  for (const auto& [what, input] : cases) {
+    std::string dir = MakeTempDir();
+    WriteFileText(dir + "/g.pgn", kShortGame);
+    EngineRun run = RunEngine(input, "", {}, dir);
+    EXPECT_EQ(run.status, 0) << what;
+    ExpectWholeAnnotations(dir, what);
+  }
+}
+
+TEST(Annotation, LinesTypedAtTheConsoleRunAfterIt) {
+  std::string dir = MakeTempDir();
+  WriteFileText(dir + "/g.pgn", kShortGame);
+  int terminal = -1;
+  pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  ASSERT_GE(child, 0);
+  if (child == 0) ExecEngine(dir, "");
+  // Typed at once: the lines wait on the terminal while the engine annotates.
+  const std::string typed =
+      "sd 4\nannotate g.pgn b 1-3 -1 1\nannotateh g.pgn b 1-3 -1 1\nsavepos p.txt\nquit\n";
+  ASSERT_EQ(write(terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  int status = -1;
+  while (waitpid(child, &status, WNOHANG) != child) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      break;
+    }
+    // The terminal is drained, or the engine would wait for room to write.
+    pollfd probe{terminal, POLLIN, 0};
+    char buffer[4096];
+    if (poll(&probe, 1, 50) > 0 && read(terminal, buffer, sizeof buffer) <= 0) usleep(10000);
+  }
+  close(terminal);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ExpectWholeAnnotations(dir, "at a terminal");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/context.h"
 #include "interface/commands.h"
 #include "interface/input.h"
+#include "support/scoped_value.h"
 #include "support/test_support.h"
 
 namespace {
@@ -174,6 +175,52 @@ TEST(PgnScan, LongTagValueIsCutToItsField) {
   PgnFile pgn("[Event \"" + std::string(100, 'x') + "\"]\n");
   EXPECT_EQ(ScanPgnToken(pgn.file, 0), kPgnTagLine);
   EXPECT_EQ(std::string(pgn_tags.pgn_tag_event), std::string(31, 'x'));
+}
+
+TEST(PgnScan, TagValuesAreReadWithTheirEscapes) {
+  ScopedValue keep(pgn_tags);
+  const std::pair<std::string, std::string> cases[] = {
+      {R"([Site "Ba\\ck"])", R"(Ba\ck)"},
+      {R"([Site "say \"hi\" now"])", R"(say "hi" now)"},
+      {R"([Site "ends in \\"])", R"(ends in \)"},
+      {R"([Site "a\b \\\" c"] and "more")", R"(a\b \" c)"},
+      // A value longer than its field once its escapes are read is cut to the field.
+      {"[Site \"" + std::string(80, '\\') + "\"]", std::string(31, '\\')},
+      {"[Site \"" + std::string(20, '\\') + "\"]", std::string(10, '\\')},
+      // A string that does not end on its line stores nothing.
+      {R"([Site "open \"])", "?"},
+  };
+  for (const auto& [line, expected] : cases) {
+    std::snprintf(pgn_tags.pgn_tag_site, sizeof pgn_tags.pgn_tag_site, "?");
+    PgnFile pgn(line + "\n");
+    EXPECT_EQ(ScanPgnToken(pgn.file, 0), kPgnTagLine) << line;
+    EXPECT_EQ(std::string(pgn_tags.pgn_tag_site), expected) << line;
+  }
+}
+
+TEST(PgnScan, WrittenTagsReadBackAsTheyWere) {
+  ScopedValue keep(pgn_tags, PgnTagSet{"Cup \"A\"", "C:\\Club", "?", "\\\"", "Smith \\ Jones", "\"Q\"", "1-0",
+                                       "2100", "\\\\"});
+  const PgnTagSet written = pgn_tags;
+  FILE* file = std::tmpfile();
+  WritePgnTagLines(file);
+  std::rewind(file);
+  pgn_tags = PgnTagSet{};
+  ScanPgnToken(nullptr, 0);
+  while (ScanPgnToken(file, 0) == kPgnTagLine) {
+  }
+  std::fclose(file);
+  const std::pair<const char*, const char*> fields[] = {
+      {written.pgn_tag_event, pgn_tags.pgn_tag_event},
+      {written.pgn_tag_site, pgn_tags.pgn_tag_site},
+      {written.pgn_tag_round, pgn_tags.pgn_tag_round},
+      {written.white_player_name, pgn_tags.white_player_name},
+      {written.black_player_name, pgn_tags.black_player_name},
+      {written.pgn_tag_result, pgn_tags.pgn_tag_result},
+      {written.pgn_tag_white_elo, pgn_tags.pgn_tag_white_elo},
+      {written.pgn_tag_black_elo, pgn_tags.pgn_tag_black_elo},
+  };
+  for (const auto& [before, after] : fields) EXPECT_STREQ(after, before);
 }
 
 TEST(PgnScan, LineNumbersAndSkippingTheRestOfALine) {
