@@ -216,7 +216,9 @@ void WriteGameTrailer(SearchContext* ctx, const AnnotationRequest& r) {
   if (!IsLatex(r)) return;
   WriteLatexBoardDiagram(ctx, wtm, r.out);
   std::fprintf(r.out, "\\end{mainline}\n");
-  WriteFilterSentence(r, "\\begin{flushright}{\\small ", "");
+  // Opened apart from the sentence: a colour word the filter refused has none.
+  std::fprintf(r.out, "\\begin{flushright}{\\small ");
+  WriteFilterSentence(r, "", "");
   std::fprintf(r.out, "using a scoring margin of %s pawns.%s\n", r.margin_text.c_str(), r.line_end);
   std::fprintf(r.out, "search time limit is %s%s\n", FormatClockCompact(r.time), r.line_end);
   std::fprintf(r.out, " } \\end{flushright}");
@@ -469,7 +471,11 @@ void AnnotateGames(SearchContext* ctx, const AnnotationRequest& r) {
     if (item == kPgnEnd) return;
     GameProgress game{};
     WriteGameHeader(r);
-    if (!SettleFilter(r, &game)) return;
+    if (!SettleFilter(r, &game)) {
+      // The game's header is written: its trailer closes it, so the file stays whole.
+      WriteGameTrailer(ctx, r);
+      return;
+    }
     item = AnnotateGameMoves(ctx, r, &game);
     WriteGameTrailer(ctx, r);
     std::fflush(r.out);

@@ -161,7 +161,8 @@ TEST(Annotation, FiltersAndTheirErrors) {
     std::string text = c.on_stdout ? run.out : ReadFileText(run.dir + "/g.pgn.qvt");
     EXPECT_TRUE(Contains(text, c.expected)) << c.command << text;
   }
-  // A filter error comes after the game's header, and no move follows it.
+  // A filter error comes after the game's header; no move follows it, and the game's
+  // trailer closes the file (the LaTeX environments included).
   const std::pair<std::string, std::string> errors[] = {
       {"Nobody", "{annotating for player Nobody}\n{using a scoring margin of +0.00 pawns.}\n"},
       {"x", "[Annotator \"Tavrok v"},
@@ -171,8 +172,13 @@ TEST(Annotation, FiltersAndTheirErrors) {
     std::string pgn = ReadFileText(run.dir + "/g.pgn.qvt");
     EXPECT_EQ(pgn.substr(0, 29), "[Event \"Blunder\"]\n[Site \"?\"]\n") << filter;
     EXPECT_TRUE(Contains(pgn, sentence)) << filter << "\n" << pgn;
-    EXPECT_TRUE(EndsWith(pgn, "{search time limit is 1.00}\n\n")) << filter << "\n" << pgn;
+    EXPECT_TRUE(EndsWith(pgn, "{search time limit is 1.00}\n\n\n       0-1 \n")) << filter << "\n" << pgn;
     EXPECT_FALSE(Contains(run.out, "White(1): e4")) << filter << "\n" << run.out;
+    run = Annotate("g.pgn", kBlunder, "annotatet g.pgn " + filter + " 1 0 1\n");
+    std::string tex = ReadFileText(run.dir + "/g.pgn.tex");
+    EXPECT_EQ(CountOf(tex, "\\begin{mainline}"), CountOf(tex, "\\end{mainline}")) << filter << "\n" << tex;
+    EXPECT_EQ(CountOf(tex, "\\begin{flushright}"), 1) << filter << "\n" << tex;
+    EXPECT_TRUE(EndsWith(tex, " } \\end{flushright}\n\n\\end{document}\n")) << filter << "\n" << tex;
   }
 }
 
