@@ -14,11 +14,11 @@
 #include "interface/game.h"
 #include "interface/input.h"
 #include "interface/startup.h"
-#include "search/eval/terms.h"
 #include "search/eval/evaluate.h"
 #include "search/eval/king.h"
 #include "search/eval/material.h"
 #include "search/eval/pawns.h"
+#include "search/eval/terms.h"
 #include "search/format.h"
 #include "search/iterate.h"
 #include "search/search.h"
@@ -208,7 +208,8 @@ int RunEvaluationCommand(SearchContext*) {
     return kCommandDone;
   }
   if (command_word_count == 3 && IsCommandWord(1, "save")) {
-    if (!RefuseLongFileName("evaluation", 2, CommandLineDelimiters(input_line))) SaveEvaluationTerms(CommandWord(2));
+    if (!RefuseLongFileName("evaluation", 2, CommandLineDelimiters(input_line)))
+      SaveEvaluationTerms(CommandWord(2));
     return kCommandDone;
   }
   if (command_word_count < 2) {

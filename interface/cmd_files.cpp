@@ -157,9 +157,9 @@ int RunSaveposCommand(SearchContext* ctx) {
   // Run during a search, the context's board stands somewhere in the search's tree: the
   // game's position is the copy kept for that search.
   const GamePosition& game = game_position_copy;
-  std::string line = "setboard " +
-                     (searching ? FormatPositionText(game.board, game.state, game.side) : FormatPositionText(ctx)) +
-                     "\n";
+  std::string line =
+      "setboard " +
+      (searching ? FormatPositionText(game.board, game.state, game.side) : FormatPositionText(ctx)) + "\n";
   if (count < 2) {
     std::fputs(line.c_str(), stdout);
   } else {
