@@ -11,13 +11,14 @@
 #include "interface/cmd_protocol.h"
 #include "interface/commands.h"
 #include "interface/display.h"
+#include "interface/game.h"
 #include "interface/input.h"
 #include "interface/startup.h"
-#include "search/eval/terms.h"
 #include "search/eval/evaluate.h"
 #include "search/eval/king.h"
 #include "search/eval/material.h"
 #include "search/eval/pawns.h"
+#include "search/eval/terms.h"
 #include "search/format.h"
 #include "search/iterate.h"
 #include "search/search.h"
@@ -25,6 +26,16 @@
 int personality_loading = 0;
 
 namespace {
+
+// True when `text` is a whole decimal integer, with an optional sign: other text would
+// read as 0.
+bool IsIntegerText(const char* text) {
+  if (*text == '-' || *text == '+') text++;
+  if (*text == '\0') return false;
+  for (; *text; text++)
+    if (*text < '0' || *text > '9') return false;
+  return true;
+}
 
 // Shows the values of a slot: an array or square table through the term-table printer.
 void PrintTermValues(int slot) {
@@ -51,6 +62,7 @@ void ListEvaluationTerms() {
 // "evaluation save": the term lines and "exit", in the current directory.
 void SaveEvaluationTerms(const char* typed) {
   std::string name = std::string(typed) + kPersonalityExtension;
+  if (RefuseWritingEngineFile(name.c_str())) return;
   FILE* file = std::fopen(name.c_str(), "wb");
   if (file == nullptr) {
     std::printf("ERROR.  Unable to open %s for writing\n", typed);
@@ -81,6 +93,11 @@ void SetEvaluationTerm(int slot) {
   int32_t values[kMaxWords] = {};  // given equals the slot size, at most 128
   for (int i = 0; i < given; i++) {
     long value = 0;
+    if (!IsIntegerText(CommandWord(2 + i))) {
+      std::printf("ERROR.  %s is not a number.\n", CommandWord(2 + i));
+      std::fflush(stdout);
+      return;
+    }
     if (!ReadIntegerInRange(CommandWord(2 + i), INT32_MIN, INT32_MAX, &value)) {
       std::printf("ERROR.  %s is not a value an evaluation term can hold.\n", CommandWord(2 + i));
       std::fflush(stdout);
@@ -119,6 +136,7 @@ std::string PersonalityFileName(const char* typed, bool add_extension) {
 
 void SavePersonality(const char* typed) {
   std::string name = PersonalityFileName(typed, true);
+  if (RefuseWritingEngineFile(name.c_str())) return;
   FILE* file = std::fopen(name.c_str(), "wb");
   if (file == nullptr) {
     std::printf("ERROR.  Unable to open personality file %s for writing\n", typed);
@@ -172,8 +190,9 @@ void WriteEvaluationLines(FILE* file) {
         line += piece;
       }
     }
-    // The command reader cuts a longer line, so such a term would not load back.
-    if (line.size() > kInputLineSize - 1) {
+    // The command reader cuts a longer line, so such a term would not load back; a
+    // trailing blank lost there loses no value.
+    if (line.find_last_not_of(' ') + 1 > kInputLineSize - 1) {
       std::printf("WARNING: the line of evaluation term %d is longer than %d characters and will not load back.\n",
                   slot, kInputLineSize - 1);
       std::fflush(stdout);
@@ -189,7 +208,8 @@ int RunEvaluationCommand(SearchContext*) {
     return kCommandDone;
   }
   if (command_word_count == 3 && IsCommandWord(1, "save")) {
-    SaveEvaluationTerms(CommandWord(2));
+    if (!RefuseLongFileName("evaluation", 2, CommandLineDelimiters(input_line)))
+      SaveEvaluationTerms(CommandWord(2));
     return kCommandDone;
   }
   if (command_word_count < 2) {
@@ -214,9 +234,12 @@ int RunPersonalityCommand(SearchContext* ctx) {
       PrintDirect("usage:  personality load|save <filename>\n");
     return kCommandDone;
   }
-  if (IsCommandWord(1, "save"))
+  const bool save = IsCommandWord(1, "save");
+  if (!save && !IsCommandWord(1, "load")) return kCommandDone;
+  if (RefuseLongFileName("personality", 2, " \t;=")) return kCommandDone;
+  if (save)
     SavePersonality(CommandWord(2));
-  else if (IsCommandWord(1, "load"))
+  else
     LoadPersonality(ctx, CommandWord(2));
   return kCommandDone;
 }

@@ -8,9 +8,11 @@
 
 #include "core/board.h"
 #include "core/clock.h"
+#include "core/files.h"
 #include "core/makemove.h"
 #include "core/movegen.h"
 #include "core/printer.h"
+#include "interface/cmd_protocol.h"
 #include "interface/commands.h"
 #include "interface/game.h"
 #include "interface/input.h"
@@ -142,34 +144,43 @@ int RunLoadCommand(SearchContext* ctx) {
 int RunSaveposCommand(SearchContext* ctx) {
   // File names may hold '/'.
   int count = SplitIntoWords(input_line, command_words, " \t=");
+  const bool searching = searching_own_move || ponder_search_active;
+  if (count >= 2 && IsCommandWord(1, "*")) {
+    // The record restarts at the new start position. During a search the game's move
+    // number and record are the search's to finish: the line waits for its end.
+    if (searching) return kCommandRefused;
+    std::snprintf(start_fen, sizeof start_fen, "%s", FormatPositionText(ctx).c_str());
+    RestartGameRecord();
+    return kCommandDone;
+  }
+  if (RefuseLongFileName("savepos", 1, " \t=")) return kCommandDone;
   // Run during a search, the context's board stands somewhere in the search's tree: the
   // game's position is the copy kept for that search.
-  const bool searching = searching_own_move || ponder_search_active;
   const GamePosition& game = game_position_copy;
-  std::string position =
-      searching ? FormatPositionText(game.board, game.state, game.side) : FormatPositionText(ctx);
-  if (count >= 2 && IsCommandWord(1, "*")) {
-    std::snprintf(start_fen, sizeof start_fen, "%s", position.c_str());
-    return 1;
-  }
-  std::string line = "setboard " + position + "\n";
+  std::string line =
+      "setboard " +
+      (searching ? FormatPositionText(game.board, game.state, game.side) : FormatPositionText(ctx)) + "\n";
   if (count < 2) {
     std::fputs(line.c_str(), stdout);
   } else {
-    if (RefuseWritingEngineFile(command_words[1])) return 1;
-    FILE* file = std::fopen(command_words[1], "wb");
+    const char* name = command_words[1];
+    if (RefuseWritingEngineFile(name)) return kCommandDone;
+    FILE* file = std::fopen(name, "wb");
     if (file == nullptr) {
-      std::printf("unable to open %s for write.\n", command_words[1]);
+      std::printf("unable to open %s for write.\n", name);
       std::fflush(stdout);
-      return 1;
+      return kCommandDone;
     }
     std::fputs(line.c_str(), file);
     std::fputs("exit\n", file);
-    std::fclose(file);
+    if (!CloseWrittenFile(file)) {
+      ReportFailedWrite(name);
+      return kCommandDone;
+    }
   }
   std::printf("FEN save complete.\n");
   std::fflush(stdout);
-  return 1;
+  return kCommandDone;
 }
 
 int RunPgnCommand(SearchContext*) {

@@ -47,11 +47,7 @@ void SetUpGivenPosition(SearchContext* ctx, int count, char** words) {
 bool SetUpBoardPosition(SearchContext* ctx, int count, char** words, FenRefusal refusal) {
   const bool accepted = ParseFenPosition(&ctx->ply_state[0], count, words, 0, refusal);
   if (!accepted && refusal == FenRefusal::kKeepPosition) return false;
-  game_move_number = 1;
-  if (!wtm) {
-    wtm = 1;
-    ToggleSideToMove();
-  }
+  RestartGameRecord();
   ClearKeptLine();
   game_is_over = 0;
   RunCommandLine(ctx, "savepos *");

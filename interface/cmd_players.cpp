@@ -128,6 +128,7 @@ int RunListCommand(SearchContext*) {
       for (int slot = 0; slot < kPlayerListSlots; slot++) EmptySlot(list, slot);
     } else if (special_files && (std::strcmp(word, "book") == 0 || std::strcmp(word, "personality") == 0)) {
       const bool book = word[0] == 'b';
+      if (RefuseLongFileName("list", i + 1, CommandLineDelimiters(input_line))) break;  // the rest is dropped
       std::string name = book ? FindPlayerFile(bookpath, CommandWord(i + 1), ".bin", "book")
                               : FindPlayerFile(perspath, CommandWord(i + 1), kPersonalityExtension, "personality");
       if (name.empty()) break;  // the rest of the command is dropped

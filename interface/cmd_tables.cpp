@@ -9,8 +9,10 @@
 
 #include "book/poslearn.h"
 #include "core/board.h"
+#include "core/files.h"
 #include "core/printer.h"
 #include "core/words.h"
+#include "interface/cmd_protocol.h"
 #include "interface/commands.h"
 #include "interface/display.h"
 #include "interface/game.h"
@@ -260,10 +262,12 @@ void ShowLogTail(const char* count_word, const char* output_name) {
   }
   if (output_name[0] != '\0' && RefuseWritingEngineFile(output_name)) return;
   std::fflush(log_stream);
-  const std::string name = NumberedFileName("log", log_number);
-  FILE* log = std::fopen(name.c_str(), "rb");
+  // The log as it was opened, whatever logpath says since; a file put in its place is
+  // not the log.
+  const char* name = log_file_name.c_str();
+  FILE* log = IsSameFile(name, log_stream) ? std::fopen(name, "rb") : nullptr;
   if (log == nullptr) {
-    std::printf("unable to read %s.\n", name.c_str());
+    std::printf("unable to read %s.\n", name);
     std::fflush(stdout);
     return;
   }
@@ -276,7 +280,7 @@ void ShowLogTail(const char* count_word, const char* output_name) {
   }
   WriteLogTail(log, count, out);
   std::fclose(log);
-  if (out != stdout && std::fclose(out) != 0) std::printf("ERROR.  Writing %s failed.\n", output_name);
+  if (out != stdout && !CloseWrittenFile(out)) ReportFailedWrite(output_name);
   std::fflush(stdout);
 }
 
@@ -291,7 +295,7 @@ int RunLogCommand(SearchContext*) {
     ResumeLogFile();
   } else if (IsCommandWord(1, "off")) {
     if (!StopLogFile()) PrintDirect("no log file is open.\n");
-  } else {
+  } else if (!RefuseLongFileName("log", 2, " \t=")) {
     ShowLogTail(CommandWord(1), CommandWord(2));
   }
   return kCommandDone;

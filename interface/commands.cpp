@@ -257,9 +257,12 @@ int RunCommandFile(SearchContext* ctx, const char* path, const char* unknown_lin
   return kCommandFileOpened;
 }
 
+const char* CommandLineDelimiters(const char* line) {
+  return CountCharOccurrences(line, '/') >= 7 ? " \t;=" : " \t;=/";
+}
+
 int ExecuteCommand(SearchContext* ctx) {
-  const char* delimiters = CountCharOccurrences(input_line, '/') >= 7 ? " \t;=" : " \t;=/";
-  command_word_count = SplitIntoWords(input_line, command_words, delimiters);
+  command_word_count = SplitIntoWords(input_line, command_words, CommandLineDelimiters(input_line));
   if (command_word_count == 0) return kCommandDone;
   if (command_words[0][0] == '#') return kCommandDone;
   if (input_line[0] == '!') {

@@ -16,6 +16,10 @@ inline constexpr int kThinkNow = -1;     // search and move for the side to move
 // and answers one of the results above.
 using CommandHandler = int (*)(SearchContext* ctx);
 
+// The delimiters the interpreter splits `line` at: blanks, tabs, ';', '=' and '/', but
+// a line of seven or more '/' (a FEN position) keeps its slashes.
+const char* CommandLineDelimiters(const char* line);
+
 // Interprets input_line: splits it into command_words, then runs the first command
 // word of the table that the first word selects. Answers one of the results above.
 int ExecuteCommand(SearchContext* ctx);

@@ -34,6 +34,8 @@
 #include "search/timecontrol.h"
 
 int new_game_pending = 0;
+std::string log_file_name;
+std::string game_file_name;
 int8_t resign_threshold = 9;
 int8_t resign_count = 5;
 int8_t draw_count = 5;
@@ -102,12 +104,18 @@ FILE* CreateNumberedFile(const char* kind, int number) {
   return std::fopen(NumberedFileName(kind, number).c_str(), "wb+x");
 }
 
+// The game record becomes an unnamed temporary file, in place of the one open.
+void UseUnnamedGameRecord() {
+  if (game_record_file) std::fclose(game_record_file);
+  game_record_file = std::tmpfile();
+  game_file_name.clear();
+}
+
 // Closes the finished game's files and opens the next numbered pair. Without a log the
 // numbered files are not kept up: the new game's record is an unnamed file.
 void RotateGameFiles() {
   if (log_stream == nullptr) {
-    if (game_record_file) std::fclose(game_record_file);
-    game_record_file = std::tmpfile();
+    UseUnnamedGameRecord();
     return;
   }
   OpenNumberedGameFiles(log_number + 1);
@@ -130,12 +138,20 @@ std::string NumberedFileName(const char* kind, int number) {
   return logpath + std::string(name);
 }
 
+void AdoptNumberedGameFiles(FILE* log, FILE* record, int number) {
+  log_stream = log;
+  game_record_file = record;
+  log_number = number;
+  log_file_name = NumberedFileName("log", number);
+  game_file_name = NumberedFileName("game", number);
+}
+
 void ResumeLogFile() {
   if (log_stream) std::fclose(log_stream);
   log_stream = nullptr;
   // After "log off" the game's record still has its number: the log comes back beside it.
-  if (game_record_file && IsSameFile(NumberedFileName("game", log_number).c_str(), game_record_file)) {
-    log_stream = CreateNumberedFile("log", log_number);
+  if (!game_file_name.empty() && IsSameFile(game_file_name.c_str(), game_record_file)) {
+    log_stream = std::fopen(log_file_name.c_str(), "wb+x");
     if (log_stream) return;
   }
   // Else a new pair; its record takes over the moves of the game so far.
@@ -149,10 +165,20 @@ void ResumeLogFile() {
 
 bool StopLogFile() {
   if (log_stream == nullptr) return false;
+  // A file put in the log's place since is not the engine's to delete.
+  const bool named = IsSameFile(log_file_name.c_str(), log_stream);
   std::fclose(log_stream);
   log_stream = nullptr;
-  std::remove(NumberedFileName("log", log_number).c_str());
+  if (named) std::remove(log_file_name.c_str());
   return true;
+}
+
+void RestartGameRecord() {
+  game_move_number = 1;
+  if (!wtm) {
+    wtm = 1;
+    ToggleSideToMove();
+  }
 }
 
 int FindFreeLogNumber(int first) {
@@ -178,9 +204,7 @@ bool OpenNumberedGameFiles(int first) {
     }
     if (log_stream) std::fclose(log_stream);
     if (game_record_file) std::fclose(game_record_file);
-    log_stream = log;
-    game_record_file = record;
-    log_number = n;
+    AdoptNumberedGameFiles(log, record, n);
     return true;
   }
   if (FindFreeLogNumber(first) > kLastLogNumber) {
@@ -193,8 +217,7 @@ bool OpenNumberedGameFiles(int first) {
       PrintForClass(kShowAlways, "WARNING: log numbers %d to %d are all in use in %s; no log or game file is kept.\n",
                     first, kLastLogNumber, logpath);
   }
-  if (game_record_file) std::fclose(game_record_file);
-  game_record_file = std::tmpfile();
+  UseUnnamedGameRecord();
   return false;
 }
 

@@ -14,6 +14,11 @@
 #include "core/game_state.h"   // the game state below the command level
 
 extern int new_game_pending;  // 1 when a new game was asked for during a search
+// Paths of the numbered log and game record as they were opened, whatever logpath says
+// since; the record's is empty while the record is an unnamed file. Set by
+// AdoptNumberedGameFiles; "log off" keeps the log's name for "log on".
+extern std::string log_file_name;
+extern std::string game_file_name;
 
 inline constexpr int kReplaySlotLimit = 500;  // ReplayGameRecord replays at most this many half-moves
 inline constexpr int kLastLogNumber = 300;    // the highest number of a log and game-record pair
@@ -58,14 +63,24 @@ bool OpenNumberedGameFiles(int first);
 // "%s/<kind>.%03d" in logpath: the numbered log ("log") or game record ("game").
 std::string NumberedFileName(const char* kind, int number);
 
+// Makes `log` and `record`, opened as the numbered pair `number` in logpath, the
+// engine's log and game record, and keeps their names. The files they replace are the
+// caller's to close.
+void AdoptNumberedGameFiles(FILE* log, FILE* record, int number);
+
 // "log on": closes an open log and starts a new one without losing the game in
 // progress. After "log off" the log comes back beside the game's numbered record;
 // otherwise a new numbered pair is opened (see OpenNumberedGameFiles) and its record
 // takes over the moves so far. Existing files are never written over.
 void ResumeLogFile();
 
-// "log off": closes the log and deletes its file; false when no log was open.
+// "log off": closes the log and deletes its file (only while that name is still the open
+// log); false when no log was open.
 bool StopLogFile();
+
+// Makes the current position the game's first: move 1, and with Black to move the
+// record begins with White's pass. Slots past it are stale and never read.
+void RestartGameRecord();
 
 // True, after saying so, when `path` names a file the engine has open (the log, the
 // game record, a book or learning file), whatever the spelling: a command that writes

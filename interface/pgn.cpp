@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "core/board.h"
+#include "core/files.h"
 #include "core/notation.h"
 #include "core/printer.h"
 #include "core/version.h"
+#include "interface/cmd_protocol.h"
 #include "interface/commands.h"
 #include "interface/game.h"
 #include "interface/input.h"
@@ -400,12 +402,14 @@ void WritePgnTagLines(FILE* out) {
 int RunSavegameCommand(SearchContext* /*ctx*/) {
   // File names may hold '/'.
   command_word_count = SplitIntoWords(input_line, command_words, " \t=");
+  if (RefuseLongFileName("savegame", 1, " \t=")) return kCommandDone;
+  const std::string name = CommandWord(1);
   FILE* out = stdout;
-  if (command_word_count > 1) {
-    if (RefuseWritingEngineFile(command_words[1])) return kCommandDone;
-    out = std::fopen(command_words[1], "w");
+  if (!name.empty()) {
+    if (RefuseWritingEngineFile(name.c_str())) return kCommandDone;
+    out = std::fopen(name.c_str(), "w");
     if (out == nullptr) {
-      std::printf("unable to open %s for write.\n", command_words[1]);
+      std::printf("unable to open %s for write.\n", name.c_str());
       return kCommandDone;
     }
   }
@@ -446,7 +450,10 @@ int RunSavegameCommand(SearchContext* /*ctx*/) {
   }
   std::fprintf(out, "%s", line.c_str());
   std::fprintf(out, "%s\n", pgn_tags.pgn_tag_result);
-  if (out != stdout) std::fclose(out);
+  if (out != stdout && !CloseWrittenFile(out)) {
+    ReportFailedWrite(name.c_str());
+    return kCommandDone;
+  }
   std::printf("PGN save complete.\n");
   std::fflush(stdout);
   return kCommandDone;

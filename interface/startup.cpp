@@ -106,9 +106,7 @@ void OpenLogFiles(int continue_game) {
     FILE* game = last >= 1 ? std::fopen(NumberedFile("game", last).c_str(), "rb+") : nullptr;
     if (log != nullptr && game != nullptr) {
       std::fseek(log, 0, SEEK_END);  // the continued log grows at its end
-      log_number = last;
-      log_stream = log;
-      game_record_file = game;
+      AdoptNumberedGameFiles(log, game, last);
       std::snprintf(input_line, sizeof input_line, "read %s", NumberedFile("game", last).c_str());
       ExecuteCommand(search_context);
       return;

@@ -168,3 +168,108 @@ TEST(FlipAndFlop, EnPassantAndCastlingFollowTheMen) {
     EXPECT_EQ(saved[0], saved[1]) << c.name;
   }
 }
+
+// A file the engine writes that the system could not take in full is reported, never
+// announced as saved.
+TEST(WrittenFiles, AFailedWriteIsReportedInsteadOfSuccess) {
+  const struct {
+    const char* line;
+    const char* success;  // what a complete write prints
+  } rows[] = {
+      {"savegame /dev/full", "PGN save complete."},
+      {"savepos /dev/full", "FEN save complete."},
+      {"log 5 /dev/full", nullptr},
+  };
+  for (const auto& row : rows) {
+    EngineRun run = RunEngine(std::string(row.line) + "\nquit\n");
+    EXPECT_TRUE(Contains(run.out, "ERROR.  Writing /dev/full failed; the file is incomplete.\n"))
+        << row.line << run.out;
+    if (row.success) {
+      EXPECT_FALSE(Contains(run.out, row.success)) << row.line << run.out;
+    }
+  }
+  EngineRun xboard = RunEngine("xboard\nsavegame /dev/full\nquit\n");
+  EXPECT_TRUE(Contains(xboard.out, "Error (write failed): /dev/full\n")) << xboard.out;
+}
+
+// A word holds 127 characters: a longer file name would be cut to another file's name,
+// so every command that takes one refuses it and touches no file. A file of the cut name
+// is planted where a command would read it.
+TEST(WrittenFiles, AnOverLongFileNameIsRefused) {
+  const std::string cut(127, 'f');
+  const std::string name(150, 'f');
+  const struct {
+    std::string line;
+    std::string command;
+    std::string planted;  // a file of the cut name, or ""
+    std::string unmade;   // the file a cut name would make, or ""
+  } rows[] = {
+      {"savepos " + name, "savepos", "", cut},
+      {"savegame " + name + ".pgn", "savegame", "", cut},
+      {"log 5 " + name, "log", "", cut},
+      {"personality save " + name, "personality", "", cut + ".vtx"},
+      {"personality load " + name, "personality", cut, "marker.fen"},
+      {"evaluation save " + name, "evaluation", "", cut + ".vtx"},
+      {"list SP +bob personality " + name + "\nlist SP", "list", cut + ".vtx", ""},
+      {"list SP +bob book " + name + "\nlist SP", "list", cut + ".bin", ""},
+  };
+  for (const auto& row : rows) {
+    const std::string dir = MakeTempDir();
+    if (!row.planted.empty()) WriteFileText(dir + "/" + row.planted, "savepos marker.fen\n");
+    EngineRun run = RunEngine(row.line + "\nquit\n", "", {}, dir);
+    EXPECT_TRUE(Contains(run.out, row.command + ": a file name holds at most 127 characters.\n"))
+        << row.line << run.out;
+    EXPECT_FALSE(Contains(run.out, "complete.")) << row.line << run.out;
+    EXPECT_FALSE(Contains(run.out, "=./" + cut)) << row.line << run.out;
+    if (!row.unmade.empty()) {
+      EXPECT_NE(access((dir + "/" + row.unmade).c_str(), F_OK), 0) << row.line;
+    }
+  }
+  // Under a front end the refusal is one error line.
+  EngineRun xboard = RunEngine("xboard\nsavepos " + name + "\nquit\n");
+  EXPECT_TRUE(Contains(xboard.out, "Error (name too long): savepos\n")) << xboard.out;
+  // A name of 127 characters is a name like any other.
+  EngineRun longest = RunEngine("savepos " + cut + "\nquit\n");
+  EXPECT_TRUE(Contains(longest.out, "FEN save complete.\n")) << longest.out;
+  EXPECT_EQ(access((longest.dir + "/" + cut).c_str(), F_OK), 0);
+}
+
+// "savepos *" makes the current position the game's first: the record starts again
+// there, so the saved game replays and taking moves back stops at the new start.
+TEST(SaveposStar, MidGameTheRecordStartsAgainAtTheNewStartPosition) {
+  const struct {
+    const char* input;
+    const char* start;      // "savepos" after "reset 1"
+    const char* pgn_start;  // the FEN tag and the moves
+    const char* moves;
+  } rows[] = {
+      {"e4\ne5\nsavepos *\nNf3\nNc6\n", "setboard rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq\n",
+       "[FEN \"rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1\"]\n", "\n1. Nf3 Nc6 *"},
+      // With Black to move the record begins with White's pass.
+      {"e4\nsavepos *\ne5\nNf3\n", "setboard rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq\n",
+       "[FEN \"rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1\"]\n", "\n1... e5 2. Nf3 *"},
+      // A game set up with Black to move, whose first record slot is a pass already.
+      {"setboard 4k3/8/8/8/8/8/4R3/4K3 b\nKd8\nKd2\nKc7\nsavepos *\nKe3\n",
+       "setboard 8/2k5/8/8/8/8/3KR3/8 w \n", "[FEN \"8/2k5/8/8/8/8/3KR3/8 w - - 0 1\"]\n", "\n1. Ke3 *"},
+  };
+  for (const auto& row : rows) {
+    EngineRun run = RunEngine(std::string("xboard\nforce\n") + row.input +
+                              "savegame g.pgn\nundo\nundo\nundo\nsavepos\nreset 1\nsavepos\n"
+                              "new\nforce\nread g.pgn\nsavegame again.pgn\nquit\n");
+    const std::string pgn = ReadFileText(run.dir + "/g.pgn");
+    EXPECT_TRUE(Contains(pgn, std::string(row.pgn_start) + "[SetUp \"1\"]\n")) << row.input << pgn;
+    EXPECT_TRUE(Contains(pgn, row.moves)) << row.input << pgn;
+    // Taking back stops at the new start, and "reset 1" replays the record without fault.
+    EXPECT_EQ(CountOf(run.out, row.start), 2) << row.input << run.out;
+    EXPECT_FALSE(Contains(run.out, "ERROR")) << row.input << run.out;
+    // Read back into a new game, the game is saved the same.
+    const std::string again = ReadFileText(run.dir + "/again.pgn");
+    EXPECT_EQ(again.substr(again.find("[FEN")), pgn.substr(pgn.find("[FEN"))) << row.input;
+    if (access(kPgnTool, X_OK) != 0) continue;
+    const std::string path = run.dir + "/g.pgn";
+    const std::string command =
+        std::string(kPgnTool) + " -s '" + path + "' > /dev/null 2> '" + path + ".err'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(ReadFileText(path + ".err"), "") << row.input << pgn;
+  }
+}

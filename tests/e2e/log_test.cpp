@@ -1,6 +1,7 @@
 // The "log" command through the real binary: the tail of the log, switching the log off
 // and on again without losing the game in progress or any file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -60,4 +61,25 @@ TEST(LogCommand, OnWithEveryNumberTakenKeepsTheFilesAndWarns) {
   EXPECT_EQ(ReadFileText(dir + "/log.300"), "old\n");
   EXPECT_FALSE(Exists(dir + "/game.001"));
   EXPECT_TRUE(Contains(ReadFileText(dir + "/g.pgn"), "1. e4 e5 *")) << ReadFileText(dir + "/g.pgn");
+}
+
+TEST(LogCommand, ActsOnTheOpenLogWhateverLogpathSaysSince) {
+  // "logpath" at the console is reported and changes the path all the same; the log
+  // opened at start-up stays the one that "log" reads, deletes and brings back.
+  const std::string dir = MakeTempDir();
+  ASSERT_EQ(mkdir((dir + "/other").c_str(), 0755), 0);
+  WriteFileText(dir + "/other/log.001", "another program's\n");
+  EngineRun run = RunEngine("noise 5\nlogpath other\nlog 3\nlog off\nlog on\nlog 1\nquit\n", "", {}, dir);
+  // The tail of the open log: the reported line, its report and "log 3" itself.
+  EXPECT_TRUE(Contains(run.out,
+                       "White(1): White(1): logpath other\nERROR -- this must be used on command line only\n"
+                       "White(1): log 3\nWhite(1): "))
+      << run.out;
+  EXPECT_FALSE(Contains(run.out, "another program's")) << run.out;
+  EXPECT_EQ(ReadFileText(dir + "/other/log.001"), "another program's\n");
+  // Back beside the game's record, the log holds what came after "log on".
+  EXPECT_TRUE(Contains(run.out, "White(1): log 1\nWhite(1): ")) << run.out;
+  EXPECT_EQ(ReadFileText(dir + "/log.001").rfind("White(1): log 1\n", 0), 0u)
+      << ReadFileText(dir + "/log.001");
+  EXPECT_FALSE(Exists(dir + "/other/game.001"));
 }

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -183,4 +184,53 @@ TEST(PersonalityFiles, FailuresAreReported) {
   EXPECT_TRUE(Contains(run.out, "ERROR.  Writing full.vtx failed; the file is incomplete.\n")) << run.out;
   EXPECT_TRUE(Contains(run.out, "ERROR.  Unable to open personality file sub for writing\n")) << run.out;
   EXPECT_TRUE(Contains(run.out, "ERROR.  Unable to open sub for writing\n")) << run.out;
+}
+
+TEST(PersonalityFiles, SavesNeverWriteOverTheEnginesOwnFiles) {
+  const std::string dir = MakeTempDir();
+  RunEngine("quit\n", "", {}, dir);  // makes the learning file
+  const std::string learned = ReadFileText(dir + "/position.bin");
+  ASSERT_FALSE(learned.empty());
+  // Names that lead to the learning file, and to the log and game record of the next run.
+  ASSERT_EQ(symlink("position.bin", (dir + "/y.vtx").c_str()), 0);
+  ASSERT_EQ(symlink("log.002", (dir + "/l.vtx").c_str()), 0);
+  ASSERT_EQ(symlink("game.002", (dir + "/g.vtx").c_str()), 0);
+  EngineRun run =
+      RunEngine("evaluation save y\npersonality save y\npersonality save l.vtx\nevaluation save g\nquit\n",
+                "", {}, dir);
+  for (const char* name : {"y.vtx", "./y.vtx", "./l.vtx", "g.vtx"})
+    EXPECT_TRUE(
+        Contains(run.out, std::string(name) + " is a file Tavrok has open: nothing is written to it.\n"))
+        << name << run.out;
+  EXPECT_FALSE(Contains(run.out, "saving")) << run.out;
+  EXPECT_EQ(ReadFileText(dir + "/position.bin"), learned);
+  EXPECT_FALSE(Contains(ReadFileText(dir + "/log.002"), "evaluation   1")) << ReadFileText(dir + "/log.002");
+  EXPECT_EQ(ReadFileText(dir + "/game.002"), "");
+}
+
+TEST(PersonalityFiles, OnlyALineThatLoadsBackCutIsReported) {
+  // Slot 106's default line has 510 characters, its last a blank. The reader keeps 511,
+  // so a saved line of 512 loses only that blank and loads back whole; one of 513 does not.
+  EngineRun defaults = RunEngine("personality save plain\nquit\n");
+  const std::string plain = SavedLine(ReadFileText(defaults.dir + "/plain.vtx"), 106);
+  ASSERT_EQ(plain.size(), 510u);
+  const size_t zero = plain.find(" 0 2 ");
+  ASSERT_NE(zero, std::string::npos);
+  const struct {
+    const char* values;  // in place of " 0 2 "
+    bool warned;
+  } rows[] = {{" 10 12 ", false}, {" 100 12 ", true}};
+  for (const auto& row : rows) {
+    std::string line = plain;
+    line.replace(zero, 5, row.values);
+    line.replace(0, std::string("evaluation").size(), "ev");  // typed, the line fits the reader
+    EngineRun run = RunEngine(line + "\npersonality save wide\nquit\n");
+    const std::string saved = SavedLine(ReadFileText(run.dir + "/wide.vtx"), 106);
+    EXPECT_EQ(saved.size(), plain.size() + std::strlen(row.values) - 5) << row.values;
+    EXPECT_EQ(Contains(run.out, "WARNING: the line of evaluation term 106"), row.warned)
+        << row.values << run.out;
+    if (row.warned) continue;
+    EngineRun back = RunEngine("personality load wide.vtx\npersonality save back\nquit\n", "", {}, run.dir);
+    EXPECT_EQ(SavedLine(ReadFileText(run.dir + "/back.vtx"), 106), saved) << row.values;
+  }
 }

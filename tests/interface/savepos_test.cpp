@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+
 #include "core/board.h"
 #include "interface/cmd_files.h"
+#include "interface/mainloop.h"
+#include "search/status.h"
+#include "support/command_line.h"
+#include "support/scoped_value.h"
 #include "support/test_support.h"
 
 TEST(PositionText, BoardSideCastlingAndEnPassant) {
@@ -29,4 +36,25 @@ TEST(PositionText, BoardSideCastlingAndEnPassant) {
   EXPECT_EQ(FormatPositionText(search_context), "rnb1kbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b ");
   wtm = 1;
   SetUpStartPosition(&search_context->ply_state[0]);
+}
+
+// "savepos *" restarts the game's record, which a running search still writes to: it
+// waits for the end of the search, while the other forms show the game's position.
+TEST(SaveposCommand, StarWaitsForTheEndOfASearch) {
+  EnsureEngineInitialised();
+  SetUpStartPosition(&search_context->ply_state[0]);
+  wtm = 1;
+  KeepGamePosition(search_context);
+  const std::string start = start_fen;
+  for (uint8_t* flag : {&searching_own_move, &ponder_search_active}) {
+    ScopedValue searching(*flag, uint8_t{1});
+    ScopedValue number(game_move_number, 7);
+    EXPECT_EQ(RunLine("savepos *"), kCommandRefused);
+    EXPECT_EQ(start_fen, start);
+    EXPECT_EQ(game_move_number, 7);
+    int result = 0;
+    EXPECT_EQ(OutputOf("savepos", &result),
+              "setboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq\nFEN save complete.\n");
+    EXPECT_EQ(result, kCommandDone);
+  }
 }
