@@ -57,6 +57,26 @@ bool PassesPlayTest(SearchContext* ctx, PackedMove move, int wtm, bool needs_che
   return ok;
 }
 
+// Takes apart a coordinate text: two squares, a promotion piece (its letter, alone or
+// after "="; -1 for a character that names none), then a check or mate mark as the
+// move writer appends it ("e6e7+", "e7e8=Q#"). "+" asks for a check, "#" is not tested.
+// Answers the text after these, or null when the text does not begin with two squares.
+const char* ReadCoordinateText(const char* text, int* from, int* to, int* promote, bool* needs_check) {
+  if (!IsFile(text[0]) || !IsRank(text[1]) || !IsFile(text[2]) || !IsRank(text[3])) return nullptr;
+  *from = SquareAt(text[1] - '1', text[0] - 'a');
+  *to = SquareAt(text[3] - '1', text[2] - 'a');
+  const char* p = text + 4;
+  if (*p == '=') {
+    *promote = PieceCodeOfLetter(p[1]);
+    p += p[1] ? 2 : 1;
+  } else if (*p != '\0' && *p != ' ' && *p != '+' && *p != '#') {
+    *promote = PieceCodeOfLetter(*p++);
+  }
+  if (*p == '+') *needs_check = true;
+  if (*p == '+' || *p == '#') p++;
+  return p;
+}
+
 }  // namespace
 
 PackedMove ParseSanMove(SearchContext* ctx, const char* text, int ply, int wtm, int silent, int use_ponder_list) {
@@ -110,22 +130,19 @@ PackedMove ParseSanMove(SearchContext* ctx, const char* text, int ply, int wtm, 
       if (!work.empty() && work.back() == 'x') {
         needs_capture = true;
         work.pop_back();
+      } else if (!work.empty() && work.back() == '-') {
+        work.pop_back();  // the long form's separator: e2-e4, Ng1-f3
       }
-      if (!work.empty()) {
-        if (IsFile(work[0])) {
-          from_file = work[0] - 'a';
-          if (work.size() == 2) {
-            if (IsRank(work[1]))
-              from_rank = work[1] - '1';
-            else
-              unrecognisable = true;
-          }
-        } else if (IsRank(work[0])) {
-          from_rank = work[0] - '1';
-        } else {
-          unrecognisable = true;
-        }
-      }
+      // What is left is the origin: a file, a rank, or both; any other text (an
+      // off-board square such as e9e9 or c283) names no move.
+      if (work.size() == 1 && IsFile(work[0]))
+        from_file = work[0] - 'a';
+      else if (work.size() == 1 && IsRank(work[0]))
+        from_rank = work[0] - '1';
+      else if (work.size() == 2 && IsFile(work[0]) && IsRank(work[1]))
+        from_file = work[0] - 'a', from_rank = work[1] - '1';
+      else if (!work.empty())
+        unrecognisable = true;
     }
   }
 
@@ -167,21 +184,17 @@ PackedMove ParseCoordinateMove(SearchContext* ctx, const char* text, int ply, in
   ctx->ply_state[kScratchPly] = ctx->ply_state[ply];
   int kept = 0;
   PackedMove found = 0;
-  const size_t length = std::strlen(text);
-  if (length >= 4 && IsFile(text[0]) && IsRank(text[1]) && IsFile(text[2]) && IsRank(text[3])) {
-    const int from = SquareAt(text[1] - '1', text[0] - 'a');
-    const int to = SquareAt(text[3] - '1', text[2] - 'a');
-    int promote = 0;
-    if (text[4] == '=')
-      promote = PieceCodeOfLetter(text[5]);
-    else if (text[4] != '\0' && text[4] != ' ')
-      promote = PieceCodeOfLetter(text[4]);
+  int from = -1, to = -1, promote = 0;
+  bool needs_check = false;
+  const char* rest = ReadCoordinateText(text, &from, &to, &promote, &needs_check);
+  // A text with more after the move, or with no piece after it, names none.
+  if (rest && (*rest == '\0' || *rest == ' ') && promote >= 0) {
     PackedMove candidates[256];
     int n = CollectCandidates(ctx, wtm, use_ponder_list, candidates);
-    for (int i = 0; i < n && promote >= 0; i++) {
+    for (int i = 0; i < n; i++) {
       PackedMove m = candidates[i];
       if (MoveFrom(m) != from || MoveTo(m) != to || MovePromote(m) != promote) continue;
-      if (!use_ponder_list && !PassesPlayTest(ctx, m, wtm, false)) continue;
+      if (!use_ponder_list && !PassesPlayTest(ctx, m, wtm, needs_check)) continue;
       found = m;
       kept++;
     }

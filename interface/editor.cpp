@@ -141,6 +141,7 @@ bool RunPositionEditor() {
   EditorEntry entry;
   SaveEntry(ctx, &entry);
   int side = 1;
+  bool refused = false;  // the last word was an "end" whose position was refused
   for (;;) {
     if (command_input == stdin && !xboard_mode) {
       std::printf("edit(%s): ", side ? "white" : "black");
@@ -153,6 +154,12 @@ bool RunPositionEditor() {
     if (!ended && word[0] == '\0') continue;
     if (!ended && xboard_mode) PrintForClass(kShowGeneral, "edit.command:%s\n", word);
     if (ended || std::strcmp(word, "end") == 0 || std::strcmp(word, ".") == 0) {
+      if (refused) {
+        // A second "end" right after the refusal: the user gives the edit up.
+        RestoreEntry(ctx, entry);
+        PrintDirect("the position from before \"edit\" is kept.\n");
+        return false;
+      }
       const char* fault = FinishEditedPosition(ctx);
       if (fault == nullptr) return true;
       PrintDirect(fault);
@@ -162,8 +169,10 @@ bool RunPositionEditor() {
         RestoreEntry(ctx, entry);
         return false;
       }
+      refused = true;
       continue;
     }
+    refused = false;
     RunEditorWord(ctx, word, &side);
   }
 }

@@ -8,9 +8,10 @@
 
 // Reads editor lines from the command stream until "end", "." or the end of input.
 // A position the FEN reader would refuse (with the side to move now) is not accepted:
-// its reason is printed and editing goes on; at the end of input, or under a front end
-// that takes "." as done (told with "tellusererror"), it gives way to the position from
-// before. Answers true when the edited position stands.
+// its reason is printed and editing goes on; a second "end" (or ".") right after the
+// refusal, the end of input, or a front end that takes "." as done (told with
+// "tellusererror") gives way to the position from before. Answers true when the edited
+// position stands.
 bool RunPositionEditor();
 
 // "edit": runs the editor; an accepted position becomes the game's start position at

@@ -122,13 +122,18 @@ bool HandleCommandLine(SearchContext* ctx) {
   if (result == kCommandDone) return false;
   if (result == kCommandRefused || result == kAbortSearch) {
     if (searching_own_move) {
-      // The engine's own search: a refused line runs when the search has ended; an
-      // aborting line ends the search without a move, and runs after the refused ones.
-      DeferLine(input_line);
+      // The engine's own search. A refused line is dropped at the console, as its
+      // message says; a front end's line ("easy" toggled while the engine thinks) runs
+      // when the search has ended, without the message. An aborting line ends the
+      // search without a move, and runs after the kept ones.
       if (result == kCommandRefused) {
-        PrintForClass(kShowGeneral, "command not legal now.\n");
+        if (xboard_mode)
+          DeferLine(input_line);
+        else
+          PrintForClass(kShowGeneral, "command not legal now.\n");
         return false;
       }
+      DeferLine(input_line);
       own_search_aborted = 1;
       stop_search_now = 1;
       return true;

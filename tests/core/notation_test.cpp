@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
+#include "core/legality.h"
+#include "core/movegen.h"
 #include "interface/cmd_settings.h"
 #include "search/ponder.h"
 #include "support/scoped_value.h"
@@ -70,6 +73,29 @@ TEST(Notation, ParsesSanAndCoordinateTexts) {
       {"4k3/8/8/8/8/8/4r3/4K3 w - -", "Kd1", PackMove(E1, D1, kKing), nullptr},
       {"4k3/8/8/8/8/8/4r3/4K3 w - -", "Kf2", 0, "Illegal move: Kf2\n"},
       {"4k3/8/8/8/8/8/8/R3K3 w - -", "Ra8+", PackMove(A1, A8, kRook), nullptr},
+      // The long form's separator.
+      {start, "e2-e4", PackMove(E2, E4, kPawn), nullptr},
+      {start, "Ng1-f3", PackMove(G1, F3, kKnight), nullptr},
+      // Squares off the board name no move, even where one pawn move is left on the file.
+      {"4k3/8/8/8/8/4P3/8/4K3 w - -", "e9e9", 0, "Illegal move (unrecognizable): e9e9\n"},
+      {"4k3/8/8/8/8/4P3/8/4K3 w - -", "e3e0", 0, "Illegal move (unrecognizable): e3e0\n"},
+      {"4k3/8/8/8/8/4P3/8/4K3 w - -", "e39", 0, "Illegal move (unrecognizable): e39\n"},
+      {"4k3/8/8/8/8/4P3/8/4K3 w - -", "e3e4e5", 0, "Illegal move: e3e4e5\n"},
+      {start, "c283", 0, "Illegal move (unrecognizable): c283\n"},
+      {start, "Ng1g1f3", 0, "Illegal move (unrecognizable): Ng1g1f3\n"},
+      // Coordinates with the check or mate mark the long output form writes.
+      {"3k4/8/4P3/8/8/8/8/4K3 w - -", "e6e7+", PackMove(E6, E7, kPawn), nullptr},
+      {"3k4/8/4P3/8/8/8/8/4K3 w - -", "e6e7#", PackMove(E6, E7, kPawn), nullptr},
+      {start, "e2e4+", 0, "Illegal move: e2e4+\n"},
+      {start, "e2e4#", PackMove(E2, E4, kPawn), nullptr},
+      {start, "e2e4+x", 0, "Illegal move: e2e4+x\n"},
+      {promo, "e7e8q+", PackMove(E7, E8, kPawn, 0, kQueen), nullptr},
+      {promo, "e7e8=Q+", PackMove(E7, E8, kPawn, 0, kQueen), nullptr},
+      {promo, "e7e8=Q#", PackMove(E7, E8, kPawn, 0, kQueen), nullptr},
+      {promo, "e7e8n+", 0, "Illegal move: e7e8n+\n"},
+      {promo, "e7e8+", 0, "Illegal move: e7e8+\n"},
+      {promo, "e7e8=", 0, "Illegal move: e7e8=\n"},
+      {promo, "e7e8qq", 0, "Illegal move: e7e8qq\n"},
   };
   for (const ParseCase& c : cases) {
     int side = SetTestPosition(c.fen);
@@ -81,6 +107,14 @@ TEST(Notation, ParsesSanAndCoordinateTexts) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(ParseSanMove(search_context, c.text, 1, side, 1, 0), c.expected);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const std::string text = c.text;
+    // Texts shaped as two squares read the same through the coordinate reader.
+    if (text.size() >= 4 && text[0] >= 'a' && text[0] <= 'h' && text[2] >= 'a' && text[2] <= 'h' &&
+        std::isdigit(static_cast<unsigned char>(text[1])) &&
+        std::isdigit(static_cast<unsigned char>(text[3]))) {
+      EXPECT_EQ(ParseCoordinateMove(search_context, c.text, 1, side, 1, 0), c.expected)
+          << c.fen << " " << c.text;
+    }
   }
 }
 
@@ -102,6 +136,9 @@ TEST(Notation, PonderListSuppliesTheCandidates) {
   EXPECT_EQ(ParseSanMove(search_context, "Nf3", 1, side, 1, 1), PackMove(G1, F3, kKnight));
   EXPECT_EQ(ParseSanMove(search_context, "e4", 1, side, 1, 1), 0u);
   EXPECT_EQ(ParseCoordinateMove(search_context, "d2d4", 1, side, 1, 1), PackMove(D2, D4, kPawn));
+  // The only pawn move on the d file is no answer to a text with a square off the board.
+  EXPECT_EQ(ParseSanMove(search_context, "d9d9", 1, side, 1, 1), 0u);
+  EXPECT_EQ(ParseSanMove(search_context, "d2d0", 1, side, 1, 1), 0u);
 }
 
 TEST(Notation, FormatsShortestText) {
@@ -120,8 +157,9 @@ TEST(Notation, FormatsShortestText) {
       {"4k3/8/8/3pP3/8/8/8/4K3 w - d6", PackMove(E5, D6, kPawn, 1), "exd6", "e5xd6"},
       {"3rk3/4P3/8/8/8/8/8/4K3 w - -", PackMove(E7, D8, kPawn, kRook, kQueen), "exd8=Q+", "e7xd8=Q+"},
       {"k7/4P3/8/8/8/8/8/K7 w - -", PackMove(E7, E8, kPawn, 0, kQueen), "e8=Q+", "e7e8=Q+"},
-      {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq -", PackMove(H5, F7, kQueen, kPawn), "Qxf7#",
-       "Qh5xf7#"},
+      {"3k4/8/4P3/8/8/8/8/4K3 w - -", PackMove(E6, E7, kPawn), "e7+", "e6e7+"},
+      {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq -", PackMove(H5, F7, kQueen, kPawn),
+       "Qxf7#", "Qh5xf7#"},
       {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq -", PackMove(E1, G1, kKing), "O-O", "O-O"},
       {"4k3/8/8/8/8/8/8/R3K3 w Q -", PackMove(E1, C1, kKing), "O-O-O", "O-O-O"},
       {"3k4/8/8/8/8/8/8/R3K3 w Q -", PackMove(E1, C1, kKing), "O-O-O+", "O-O-O+"},
@@ -139,6 +177,36 @@ TEST(Notation, FormatsShortestText) {
     if (c.move) {
       EXPECT_EQ(ParseSanMove(search_context, c.text, 1, side, 1, 0), c.move) << c.text;
       EXPECT_EQ(ParseSanMove(search_context, c.long_text, 1, side, 1, 0), c.move) << c.long_text;
+    }
+  }
+}
+
+TEST(Notation, EveryWrittenMoveReadsBackInBothOutputForms) {
+  // Checks, mates, captures, castling, en passant and promotions by both sides: each
+  // legal move written short and long reads back to the same move, as a replay of the
+  // game record needs.
+  const char* positions[] = {
+      "3k4/8/4P3/8/8/8/8/4K3 w - -",
+      "6k1/5P2/6K1/8/8/8/8/8 w - -",
+      "k7/4P3/8/8/8/8/8/K7 w - -",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+      "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -",
+      "1n2k3/1P6/8/3pP3/8/8/6p1/R3K2R w KQ d6",
+      "4k3/1P6/8/8/8/8/6p1/4K2R b K -",
+      "8/8/8/8/8/3k4/4p3/2K5 b - -",
+  };
+  for (const char* fen : positions) {
+    int side = SetTestPosition(fen);
+    PackedMove list[256];
+    PackedMove* end =
+        ListQuietMoves(search_context, 1, side, ListCaptureMoves(search_context, 1, side, list));
+    for (PackedMove* m = list; m < end; m++) {
+      if (!IsMoveLegal(search_context, 1, side, *m)) continue;
+      for (int long_form : {0, 1}) {
+        ScopedValue form(long_algebraic_output, long_form);
+        const std::string text = FormatMoveText(search_context, *m, 1, side);
+        EXPECT_EQ(ParseSanMove(search_context, text.c_str(), 1, side, 1, 0), *m) << fen << " " << text;
+      }
     }
   }
 }

@@ -70,6 +70,20 @@ TEST(Editor, APositionTheFenReaderRefusesIsNotAccepted) {
   EXPECT_TRUE(Contains(run.out, "  1  pass        ...\n")) << run.out;
 }
 
+TEST(Editor, ASecondEndRightAfterARefusalKeepsThePositionFromBefore) {
+  // Either spelling, also after an empty line; the game from before "edit" stands,
+  // its moves included.
+  for (const char* second : {"end\n", ".\n", "\nend\n"}) {
+    EngineRun run =
+        RunEngine("sd 1\ne4\nedit\n#\nKe1\nend\n" + std::string(second) + "savepos\nhistory\nquit\n");
+    EXPECT_TRUE(Contains(run.out, "ERROR-- each side must have exactly one king\nedit(white): ")) << run.out;
+    EXPECT_TRUE(Contains(run.out, "the position from before \"edit\" is kept.\nWhite(2): setboard "))
+        << run.out;
+    EXPECT_FALSE(Contains(run.out, "setboard 8/8/8/8/8/8/8/4K3")) << second << run.out;
+    EXPECT_TRUE(Contains(run.out, "\n  1  e4          ")) << second << run.out;
+  }
+}
+
 TEST(Editor, TheEndOfInputFinishesAsEnd) {
   // Lines from a command file: its end ends the editor, and standard input goes on.
   const struct {

@@ -1,6 +1,7 @@
 #include "e2e/engine_session.h"
 
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -113,6 +114,39 @@ std::string EngineSession::AllOutput() const {
   std::string all;
   for (const std::string& line : lines_) all += line + "\n";
   return all + partial_;
+}
+
+TerminalSession::TerminalSession() {
+  const std::string dir = MakeTempDir();
+  child_ = forkpty(&master_, nullptr, nullptr, nullptr);
+  if (child_ == 0) ExecEngine(dir, "");
+}
+
+TerminalSession::~TerminalSession() {
+  if (child_ > 0 && waitpid(child_, nullptr, WNOHANG) == 0) {
+    kill(child_, SIGKILL);
+    waitpid(child_, nullptr, 0);
+  }
+  if (master_ >= 0) close(master_);
+}
+
+void TerminalSession::Type(const std::string& text) {
+  ssize_t written = write(master_, text.data(), text.size());
+  (void)written;
+}
+
+bool TerminalSession::WaitFor(const std::string& part, double seconds, size_t from) {
+  const double deadline = Now() + seconds;
+  while (output_.find(part, from) == std::string::npos) {
+    if (Now() > deadline) return false;
+    pollfd probe{master_, POLLIN, 0};
+    if (poll(&probe, 1, 100) <= 0) continue;
+    char buffer[4096];
+    ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    output_.append(buffer, static_cast<size_t>(n));
+  }
+  return true;
 }
 
 std::vector<std::string> LinesBeginningWith(const std::vector<std::string>& lines, const std::string& prefix) {

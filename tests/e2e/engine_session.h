@@ -43,5 +43,26 @@ class EngineSession {
   size_t scanned_ = 0;
 };
 
+// The engine on a pseudo-terminal, as a user at a console runs it: standard input is a
+// terminal, so lines typed while it thinks are read by the search.
+class TerminalSession {
+ public:
+  TerminalSession();  // in a fresh temporary directory, as EngineSession
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  void Type(const std::string& text);  // written as typed: no line feed is added
+  // Reads the output until the part of it after `from` holds `part`; false after `seconds`.
+  bool WaitFor(const std::string& part, double seconds, size_t from = 0);
+  const std::string& Output() const { return output_; }
+  pid_t Pid() const { return child_; }
+
+ private:
+  pid_t child_ = -1;
+  int master_ = -1;
+  std::string output_;
+};
+
 // Lines of `lines` that begin with `prefix`.
 std::vector<std::string> LinesBeginningWith(const std::vector<std::string>& lines, const std::string& prefix);

@@ -306,6 +306,27 @@ TEST(GameRecord, UndoneMovesAreReplacedInTheRecord) {
   EXPECT_EQ(ReadFileText(run.dir + "/game.001").substr(0, 20), "       e4\n       c5\n");
 }
 
+TEST(GameRecord, TakingBackReplaysTheRecordInEitherOutputForm) {
+  // The pawn's checking move is written "e6e7+" in the long form and "e7+" in the
+  // short one; "undo" replays it and takes back only Black's reply.
+  for (const std::string form : {"long", "short"}) {
+    EngineRun run =
+        RunForced({"output " + form, "setboard 3k4/8/4P3/8/8/8/8/4K3 w", "e6e7", "d8d7"}, "undo\nsavepos\n");
+    EXPECT_TRUE(Contains(run.out, "setboard 3k4/4P3/8/8/8/8/8/4K3 b \n")) << form << "\n" << run.out;
+    EXPECT_FALSE(Contains(run.out, "llegal")) << form << "\n" << run.out;
+    EXPECT_FALSE(Contains(run.out, "ERROR")) << form << "\n" << run.out;
+  }
+}
+
+TEST(GameRecord, MovesToSquaresOffTheBoardAreRefused) {
+  // One pawn move is left on each file named: none of these texts may play it.
+  EngineRun run = RunForced({"setboard 4k3/8/8/8/8/4P3/2P5/4K3 w", "e9e9", "e3e0", "c283"}, "savepos\n");
+  EXPECT_TRUE(HasLinesInOrder(SplitLines(run.out),
+                              {"Illegal move (unrecognizable): e9e9", "Illegal move (unrecognizable): e3e0",
+                               "Illegal move (unrecognizable): c283", "setboard 4k3/8/8/8/8/4P3/2P5/4K3 w "}))
+      << run.out;
+}
+
 TEST(GameRecord, NewGameAfterMovesOpensTheNextPair) {
   EngineRun run = RunForced({"e4"}, "new\nforce\nd4\n");
   EXPECT_EQ(ReadFileText(run.dir + "/game.001"), "       e4\n");

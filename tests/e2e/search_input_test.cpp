@@ -86,6 +86,38 @@ TEST(InputDuringSearch, PingAfterALineKeptForTheEndOfTheSearchIsAnsweredAfterIt)
   EXPECT_GT(LineIndex(lines, "pong 1"), usage) << run.out;
 }
 
+TEST(InputDuringSearch, ARefusedLineAtTheConsoleIsDropped) {
+  // The refusal is what happens: the line does not run after the move. A table size
+  // typed after the move runs, and is the only one reported.
+  TerminalSession engine;
+  ASSERT_GT(engine.Pid(), 0);
+  ASSERT_TRUE(engine.WaitFor("White(1): ", 10)) << engine.Output();
+  engine.Type("st 30\n");
+  ASSERT_TRUE(engine.WaitFor("White(1): ", 10, engine.Output().size())) << engine.Output();
+  engine.Type("go\nhash 8M\n");
+  ASSERT_TRUE(engine.WaitFor("command not legal now.", 20)) << engine.Output();
+  engine.Type("?\n");
+  ASSERT_TRUE(engine.WaitFor("time used", 20)) << engine.Output();
+  const size_t after_move = engine.Output().size();
+  engine.Type("hash 4M\n");
+  ASSERT_TRUE(engine.WaitFor("hash table memory", 20, after_move)) << engine.Output();
+  EXPECT_EQ(CountOf(engine.Output(), "hash table memory"), 1) << engine.Output();
+  EXPECT_TRUE(Contains(engine.Output(), "hash table memory =    3M bytes.")) << engine.Output();
+}
+
+TEST(InputDuringSearch, UnderAFrontEndARefusedLineRunsAfterTheMoveWithoutARefusal) {
+  // A front end's line that needs an idle engine waits for the move, and nothing says
+  // it was refused (the log shows what the display mask hides).
+  EngineRun run = RunEngine("xboard\nnew\nst 30\ne4\nhash 8M\n?\n");
+  std::vector<std::string> moves = LinesBeginningWith(SplitLines(run.out), "move ");
+  ASSERT_EQ(moves.size(), 1u) << run.out;
+  std::string log = ReadFileText(run.dir + "/log.001");
+  EXPECT_FALSE(Contains(log, "command not legal now.")) << log;
+  EXPECT_TRUE(HasLinesInOrder(SplitLines(log), {"Black(1): " + MoveOf(moves[0]), "White(2): hash 8M",
+                                                "hash table memory =    6M bytes."}))
+      << log;
+}
+
 TEST(InputDuringSearch, OneMoveForOneTurn) {
   EngineRun run = RunEngine("xboard\nnew\neasy\nsd 3\ne4\n");
   std::vector<std::string> moves = LinesBeginningWith(SplitLines(run.out), "move ");

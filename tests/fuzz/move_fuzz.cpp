@@ -1,14 +1,15 @@
 // The move parsers on any text in a few positions: a move they answer is legal, and the
-// text the engine writes for it reads back to the same move.
+// text the engine writes for it, short or long, reads back to the same move.
 #include <cstdlib>
 #include <string>
 
 #include "core/context.h"
 #include "core/legality.h"
 #include "core/notation.h"
+#include "core/settings.h"
 #include "fuzz/fuzz_support.h"
-#include "interface/input.h"
 #include "interface/commands.h"
+#include "interface/input.h"
 #include "interface/pgn.h"
 
 namespace {
@@ -26,11 +27,17 @@ const char* const kPositions[] = {
     "setboard 4k3/1P6/8/8/8/8/6p1/4K2R b K -",
 };
 
+// The move is legal, and its text reads back in both output forms (the game record
+// holds whichever form "output" chose).
 void CheckAnswer(SearchContext* ctx, PackedMove move, int side) {
   if (move == 0) return;
   if (!IsMoveLegal(ctx, 0, side, move)) std::abort();
-  std::string written = FormatMoveText(ctx, move, 0, side);
-  if (ParseSanMove(ctx, written.c_str(), 0, side, 1, 0) != move) std::abort();
+  for (int long_form : {0, 1}) {
+    long_algebraic_output = long_form;
+    std::string written = FormatMoveText(ctx, move, 0, side);
+    if (ParseSanMove(ctx, written.c_str(), 0, side, 1, 0) != move) std::abort();
+  }
+  long_algebraic_output = 0;
 }
 
 }  // namespace
