@@ -14,6 +14,7 @@
 #include "core/board.h"
 #include "core/clock.h"
 #include "core/context.h"
+#include "core/files.h"
 #include "core/printer.h"
 #include "search/format.h"
 
@@ -193,9 +194,35 @@ void PrintBuildReport(const BookBuild& build, int longest) {
                 FormatClockColumn(static_cast<unsigned>(GetClockTime(1) - build.wall_start)));
 }
 
-// The built file replaces the output and becomes the main book.
+// The starter book handles; the active one may share its FILE with another.
+FILE** const kStarterBookHandles[] = {&books_bin_file, &bookc_bin_file, &active_starter_book};
+constexpr int kStarterBookHandleCount = 3;
+
+// Opens the rebuilt output again for each starter handle that was open on the file it
+// replaced (found before the rename), so they read the new book; handles that shared
+// a FILE share the new one. A book that cannot be opened leaves its handles empty.
+void ReopenStarterBooks(const std::string& output, bool (&replaced)[kStarterBookHandleCount]) {
+  for (int i = 0; i < kStarterBookHandleCount; i++) {
+    if (!replaced[i]) continue;
+    FILE* const old = *kStarterBookHandles[i];
+    FILE* const fresh = std::fopen(output.c_str(), "rb");
+    if (fresh == nullptr) PrintForClass(kShowAlways, "unable to open book file [%s].\n", output.c_str());
+    for (int j = i; j < kStarterBookHandleCount; j++) {
+      if (!replaced[j] || *kStarterBookHandles[j] != old) continue;
+      *kStarterBookHandles[j] = fresh;
+      replaced[j] = false;
+    }
+    std::fclose(old);
+  }
+}
+
+// The built file replaces the output and becomes the main book; every starter book
+// open on the old output reads the new one.
 bool InstallBook(BookBuild* build) {
   const std::string& output = build->options.output_path;
+  bool replaced[kStarterBookHandleCount];
+  for (int i = 0; i < kStarterBookHandleCount; i++)
+    replaced[i] = IsSameFile(output.c_str(), *kStarterBookHandles[i]);
   if (std::rename(build->temporary.c_str(), output.c_str()) != 0) {
     PrintForClass(kShowAlways, "ERROR!  unable to rename %s to %s\n", build->temporary.c_str(),
                   output.c_str());
@@ -206,6 +233,7 @@ bool InstallBook(BookBuild* build) {
   book_bin_file = std::fopen(output.c_str(), "rb+");
   if (book_bin_file == nullptr)
     PrintForClass(kShowAlways, "unable to open book file [%s].\n", output.c_str());
+  ReopenStarterBooks(output, replaced);
   return true;
 }
 

@@ -75,7 +75,8 @@ bool StartBookBuild(BookBuild* build, const BookBuildOptions& options);
 bool AddBookMove(BookBuild* build, uint64_t key, int move_flags, int side, int weight);
 
 // Sorts the last run, merges every run into the book, renames it over the output and
-// opens it as the main book, with the report. Answers 1 then; on a failure (reported,
+// opens it as the main book, with the report; a starter book that was open on the old
+// output is opened again on the new one. Answers 1 then; on a failure (reported,
 // no report) the old book stays. Either way the temporary files are gone and the
 // start position is set up again.
 int FinishBookBuild(SearchContext* ctx, BookBuild* build);

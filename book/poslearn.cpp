@@ -1,5 +1,8 @@
 #include "book/poslearn.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 
@@ -33,6 +36,33 @@ void RefuseLessonFile() {
 
 bool WriteAt(FILE* file, long offset, const unsigned char* bytes, size_t size) {
   return std::fseek(file, offset, SEEK_SET) == 0 && std::fwrite(bytes, 1, size, file) == size;
+}
+
+// True when everything written to `file` so far has reached it.
+bool IsWrittenOut(FILE* file) { return std::fflush(file) == 0 && std::ferror(file) == 0; }
+
+// The length of `file` with everything written so far; -1 when it cannot be told.
+long WrittenLength(FILE* file) {
+  struct stat status;
+  if (std::fflush(file) != 0 || fstat(fileno(file), &status) != 0) return -1;
+  return static_cast<long>(status.st_size);
+}
+
+// After a failed write (a full disk): the file is cut back to the `length` it had
+// before the lesson (-1: left as it is) and its error forgotten, so no part of the
+// lesson stays and the next one starts clean at the end of the file.
+void CutBack(FILE* file, long length) {
+  std::clearerr(file);
+  if (length >= 0 && ftruncate(fileno(file), length) != 0) {
+    // Nothing more can be done: the bytes past the old end stay.
+  }
+  std::fseek(file, 0, SEEK_END);
+}
+
+void ReportUnstoredLesson(const char* name) {
+  PrintForClass(kShowAlways,
+                "ERROR.  writing position learning file [%s/%s] failed: the lesson is not stored.\n",
+                bookpath, name);
 }
 
 bool WriteLessonHeader(FILE* file, const LearnedPositionHeader& header) {
@@ -79,17 +109,39 @@ bool StoreLessonEntry(const LearnedPositionEntry& entry) {
   unsigned char bytes[kLessonEntryBytes];
   WriteLittleEndian(bytes, entry.table_word, 8);
   WriteLittleEndian(bytes + 8, entry.learned_key, 8);
-  bool written = WriteLessonHeader(position_bin_file, header) &&
-                 WriteAt(position_bin_file, LessonOffset(header.newest_slot), bytes, sizeof bytes);
-  return std::fflush(position_bin_file) == 0 && written;
+  // The entry goes first: until the header counts it, a failed write costs no lesson.
+  const long length = WrittenLength(position_bin_file);
+  if (WriteAt(position_bin_file, LessonOffset(header.newest_slot), bytes, sizeof bytes) &&
+      IsWrittenOut(position_bin_file) && WriteLessonHeader(position_bin_file, header) &&
+      IsWrittenOut(position_bin_file))
+    return true;
+  CutBack(position_bin_file, length);
+  ReportUnstoredLesson("position.bin");
+  return false;
 }
 
-void WriteLessonText(SearchContext* ctx, int value, PackedMove move, int stored_depth) {
-  if (position_lrn_text_file == nullptr) return;
-  WriteLearningTagLines(position_lrn_text_file);
-  std::fprintf(position_lrn_text_file, "setboard %s\n{%d %d %d}\n", FormatPositionText(ctx).c_str(), value,
+bool WriteLessonText(SearchContext* ctx, int value, PackedMove move, int stored_depth) {
+  FILE* const file = position_lrn_text_file;
+  if (file == nullptr) return false;
+  const long length = WrittenLength(file);
+  WriteLearningTagLines(file);
+  std::fprintf(file, "setboard %s\n{%d %d %d}\n", FormatPositionText(ctx).c_str(), value,
                static_cast<int>(move), stored_depth);
-  std::fflush(position_lrn_text_file);
+  if (IsWrittenOut(file)) return true;
+  CutBack(file, length);
+  ReportUnstoredLesson("position.lrn");
+  return false;
+}
+
+bool StoreLesson(SearchContext* ctx, const LearnedPositionEntry& entry, int value, PackedMove move,
+                 int stored_depth) {
+  if (position_bin_file == nullptr || position_lrn_text_file == nullptr) return false;
+  // The record first: it is cut off again when the entry cannot be stored.
+  const long length = WrittenLength(position_lrn_text_file);
+  if (!WriteLessonText(ctx, value, move, stored_depth)) return false;
+  if (StoreLessonEntry(entry)) return true;
+  CutBack(position_lrn_text_file, length);
+  return false;
 }
 
 void StorePositionLesson(SearchContext* ctx, int wtm, int previous_value, int value) {
@@ -101,10 +153,8 @@ void StorePositionLesson(SearchContext* ctx, int wtm, int previous_value, int va
   // the lesson has none.
   const PackedMove move = saved_line.pathl >= 1 ? saved_line.moves[1] : 0;
   const int stored_depth = saved_line.found_depth * 60;
-  if (!StoreLessonEntry(
-          FormLessonEntry(TableKey(ctx->current_board.hash_key, wtm), value, move, stored_depth)))
-    return;
-  WriteLessonText(ctx, value, move, stored_depth);
+  StoreLesson(ctx, FormLessonEntry(TableKey(ctx->current_board.hash_key, wtm), value, move, stored_depth),
+              value, move, stored_depth);
 }
 
 void SeedHashFromPositionFile() {

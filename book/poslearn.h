@@ -42,14 +42,22 @@ bool WriteEmptyLessonHeader(FILE* file);
 bool ReadLessonHeader(LearnedPositionHeader* header);
 
 // Adds `entry` to the ring: the count grows up to 65536, the newest slot advances
-// (65536 wraps to 0), the header and the entry are written and the file flushed.
-// False when position.bin is not open, its header is refused, or a write fails.
+// (65536 wraps to 0), the entry and then the header are written and flushed. False
+// when position.bin is not open, its header is refused, or a write fails: then
+// (reported in one line) the header is as it was and the file cut back to its length.
 bool StoreLessonEntry(const LearnedPositionEntry& entry);
 
 // Appends the readable record of a lesson about the context's position (the game's
 // side to move) to position.lrn and flushes it: the player names, today's date, the
-// "setboard" line and "{value move stored_depth}". Nothing when position.lrn is not open.
-void WriteLessonText(SearchContext* ctx, int value, PackedMove move, int stored_depth);
+// "setboard" line and "{value move stored_depth}". False when position.lrn is not
+// open, or when the record cannot be written whole: then (reported in one line) the
+// file is cut back to where it ended, so no part of a record stays.
+bool WriteLessonText(SearchContext* ctx, int value, PackedMove move, int stored_depth);
+
+// One lesson into both files, the record and then the entry; when either cannot be
+// written both files stay as they were. False then, and when a file is not open.
+bool StoreLesson(SearchContext* ctx, const LearnedPositionEntry& entry, int value, PackedMove move,
+                 int stored_depth);
 
 // After a search of the engine, with the position still before its move: when
 // position learning is on, both files are open, the score fell from `previous_value`

@@ -179,7 +179,8 @@ bool ReadPgnMoves(PgnBookReader* reader) {
 }  // namespace
 
 int BuildBookFromPgn(SearchContext* ctx, const BookBuildOptions& options) {
-  FILE* pgn = std::fopen(options.pgn_path.c_str(), "rb");
+  // A directory or a device is no collection (a device may never end).
+  FILE* pgn = OpenRegularFile(options.pgn_path.c_str());
   if (pgn == nullptr) {
     std::printf("file %s does not exist.\n", options.pgn_path.c_str());
     std::fflush(stdout);
@@ -220,9 +221,13 @@ bool RefuseBuildingOverEngineFile(const std::string& output) {
 }  // namespace
 
 int RunBookCommandLine(SearchContext* ctx) {
-  command_word_count = SplitIntoWords(input_line, command_words, " \t;");
+  constexpr const char* kDelimiters = " \t;";
+  command_word_count = SplitIntoWords(input_line, command_words, kDelimiters);
   if (command_word_count > 1 && std::strcmp(command_words[1], "create") == 0) {
     if (searching_own_move || ponder_search_active) return kCommandRefused;
+    // The output (word 0) and the collection (word 2) would be other files, cut short.
+    if (RefuseLongFileName("create", 0, kDelimiters) || RefuseLongFileName("create", 2, kDelimiters))
+      return kCommandDone;
     BookBuildOptions options;
     if (ParseBookCreateWords(command_word_count, command_words, &options) &&
         !RefuseBuildingOverEngineFile(options.output_path))

@@ -51,6 +51,11 @@ bool FileExists(const std::string& path) {
   return true;
 }
 
+// Starts a new position.lrn with its first line; false when it cannot be written.
+bool WriteFirstLessonLine(FILE* file) {
+  return std::fputs("position\n", file) != EOF && std::fflush(file) == 0 && std::ferror(file) == 0;
+}
+
 void OpenLearningFiles() {
   std::string lrn = InDirectory(bookpath, "book.lrn");
   book_lrn_text_file = std::fopen(lrn.c_str(), "ab");
@@ -71,9 +76,13 @@ void OpenLearningFiles() {
   }
   if (position_bin_file == nullptr) {
     position_bin_file = std::fopen(bin.c_str(), "wb+");
-    if (position_bin_file != nullptr) {
-      WriteEmptyLessonHeader(position_bin_file);
-    } else {
+    // A file without its header (a full disk) would be refused at every start.
+    if (position_bin_file != nullptr && !WriteEmptyLessonHeader(position_bin_file)) {
+      std::fclose(position_bin_file);
+      position_bin_file = nullptr;
+      std::remove(bin.c_str());
+    }
+    if (position_bin_file == nullptr) {
       PrintForClass(kShowGeneral, "unable to open position learning file [%s/position.bin].\n", bookpath);
       PrintForClass(kShowGeneral, "learning disabled.\n");
       learning_flags &= ~2;
@@ -85,15 +94,17 @@ void OpenLearningFiles() {
   std::string text = InDirectory(bookpath, "position.lrn");
   bool existed = FileExists(text);
   position_lrn_text_file = std::fopen(text.c_str(), "ab");
+  // An empty file (its first line could not be written before) begins as a new one.
+  if (position_lrn_text_file != nullptr && std::fseek(position_lrn_text_file, 0, SEEK_END) == 0 &&
+      std::ftell(position_lrn_text_file) == 0 && !WriteFirstLessonLine(position_lrn_text_file)) {
+    std::fclose(position_lrn_text_file);
+    position_lrn_text_file = nullptr;
+    if (!existed) std::remove(text.c_str());
+  }
   if (position_lrn_text_file == nullptr) {
     PrintForClass(kShowGeneral, "unable to open position learning file [%s/position.lrn].\n", bookpath);
     PrintForClass(kShowGeneral, "learning disabled.\n");
     learning_flags &= ~2;
-    return;
-  }
-  if (!existed) {
-    std::fputs("position\n", position_lrn_text_file);
-    std::fflush(position_lrn_text_file);
   }
 }
 

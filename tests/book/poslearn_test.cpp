@@ -3,6 +3,8 @@
 #include "book/poslearn.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <string>
@@ -135,6 +137,68 @@ TEST_F(PositionLearning, SeedingPutsEachLessonInItsBucketsFirstEntry) {
     SeedHashFromPositionFile();
   }
   WipeHashTables();
+}
+
+TEST_F(PositionLearning, AFailedWriteLeavesBothFilesAsTheyWere) {
+  ScopedValue keep_text(position_lrn_text_file);
+  ScopedValue show(display_class_mask, kShowAlways);
+  const long ring = kLessonHeaderBytes + kLessonEntryBytes * 255;
+  // A file size limit stands in for a full disk: a write past it fails, and one across
+  // it is cut short there (half an entry, half a record).
+  const struct {
+    const char* what;
+    long text_size;  // position.lrn before the lesson
+    long limit;
+    const char* failed;
+  } cases[] = {
+      {"no byte of the entry fits", 9, ring, "position.bin"},
+      {"half the entry fits", 9, ring + 8, "position.bin"},
+      {"half the record fits", ring - 50, ring + 16, "position.lrn"},
+  };
+  const sighandler_t kept_handler = signal(SIGXFSZ, SIG_IGN);
+  rlimit kept;
+  getrlimit(RLIMIT_FSIZE, &kept);
+  for (const auto& c : cases) {
+    position_bin_file = MakeLessonFile(255, 254, 255);
+    position_lrn_text_file = std::tmpfile();
+    const std::string text = "position\n" + std::string(c.text_size - 9, 'x');
+    std::fputs(text.c_str(), position_lrn_text_file);
+    const std::string ring_before = ReadOpenFile(position_bin_file);
+    const LearnedPositionEntry entry = FormLessonEntry(0x0123456789abcdefull, -40, 0x1234, 55 * 60);
+
+    rlimit small = kept;
+    small.rlim_cur = c.limit;
+    setrlimit(RLIMIT_FSIZE, &small);
+    testing::internal::CaptureStdout();
+    const bool stored = StoreLesson(search_context, entry, -40, 0x1234, 55 * 60);
+    const std::string out = testing::internal::GetCapturedStdout();
+    setrlimit(RLIMIT_FSIZE, &kept);
+    EXPECT_FALSE(stored) << c.what;
+    EXPECT_EQ(out, std::string("ERROR.  writing position learning file [") + bookpath + "/" + c.failed +
+                       "] failed: the lesson is not stored.\n")
+        << c.what;
+    EXPECT_EQ(ReadOpenFile(position_bin_file), ring_before) << c.what;
+    EXPECT_EQ(ReadOpenFile(position_lrn_text_file), text) << c.what;
+
+    // With room again the lesson follows the old ones in both files.
+    EXPECT_TRUE(StoreLesson(search_context, entry, -40, 0x1234, 55 * 60)) << c.what;
+    LearnedPositionHeader header;
+    ASSERT_TRUE(ReadLessonHeader(&header)) << c.what;
+    EXPECT_EQ(header.lesson_count, 256) << c.what;
+    EXPECT_EQ(header.newest_slot, 255) << c.what;
+    const std::string ring_after = ReadOpenFile(position_bin_file);
+    EXPECT_EQ(ring_after.size(), ring_before.size() + 16) << c.what;
+    EXPECT_EQ(ring_after.substr(8, ring_before.size() - 8), ring_before.substr(8)) << c.what;
+    const std::string text_after = ReadOpenFile(position_lrn_text_file);
+    EXPECT_EQ(text_after.substr(0, text.size()), text) << c.what;
+    EXPECT_EQ(text_after.substr(text.size(), 8), "[White \"") << c.what;
+    EXPECT_TRUE(text_after.size() > text.size() + 2 && text_after.substr(text_after.size() - 2) == "}\n")
+        << c.what;
+    std::fclose(position_bin_file);
+    std::fclose(position_lrn_text_file);
+  }
+  position_bin_file = nullptr;
+  signal(SIGXFSZ, kept_handler);
 }
 
 }  // namespace

@@ -127,3 +127,33 @@ TEST(BookPlay, TheEngineMovesFromItsBookAtTheConsoleAndUnderAFrontEnd) {
   console = RunEngine("go\n", "", {}, dir);
   EXPECT_TRUE(Contains(console.out, "               book   0.0s    100%    e4 e5\n")) << console.out;
 }
+
+TEST(BookPlay, AStarterBookRebuiltInUseIsReadAtOnce) {
+  // The starter book in use is books.bin, bookc.bin against a computer, or a special
+  // player's own book; the build replaces the file under each.
+  struct Case {
+    const char* name;
+    const char* setup;
+  } const cases[] = {
+      {"books", ""},
+      {"bookc", "computer\n"},
+      {"joe", "list SP +joe book joe.bin\nname joe\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string dir = MakeTempDir();
+    WriteFileText(
+        dir + "/main.pgn",
+        "[Site \"a\"]\n[Result \"1-0\"]\n1. d4 d5 1-0\n[Site \"b\"]\n[Result \"1-0\"]\n1. e4 e5 1-0\n");
+    WriteFileText(dir + "/old.pgn",
+                  "[Site \"a\"]\n[Result \"1-0\"]\n1. d4 {play 50} d5 1-0\n"
+                  "[Site \"b\"]\n[Result \"1-0\"]\n1. e4 {play 15} e5 1-0\n");
+    WriteFileText(dir + "/new.pgn", "[Site \"a\"]\n[Result \"1-0\"]\n1. e4 {play 90} e5 1-0\n");
+    RunEngine("book create main.pgn 40\n" + std::string(c.name) + " create old.pgn 40\n", "", {}, dir);
+    EngineRun run =
+        RunEngine(std::string(c.setup) + c.name + " create new.pgn 40\nshow book\nsd 1\ngo\n", "", {}, dir);
+    EXPECT_TRUE(Contains(run.out, "   P%  P\n    e4!        90  100 ")) << c.name << "\n" << run.out;
+    EXPECT_TRUE(Contains(run.out, "  90  Y\n")) << c.name;
+    EXPECT_FALSE(Contains(run.out, "    d4")) << c.name << ": the old book's move";
+    EXPECT_TRUE(Contains(run.out, "White(1): e4")) << c.name;
+  }
+}

@@ -1,7 +1,12 @@
 // Position learning through the real binary: the lesson "store" writes, byte for byte,
 // the import of a position.lrn into fresh files, a damaged position.bin, and a lesson
 // that changes the engine's move.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
@@ -41,6 +46,31 @@ uint64_t Word64(const std::string& bytes, size_t offset) {
 
 constexpr const char* kStart = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq";
 constexpr const char* kAfterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq";
+
+// Runs the engine in `dir` on `input` with the files it writes limited to `limit`
+// bytes, as a full disk stops them (a write past the limit fails); answers what it
+// printed.
+std::string RunEngineWithFileLimit(const std::string& dir, const std::string& input, rlim_t limit) {
+  const std::string in_path = dir + "/.stdin", out_path = dir + "/.stdout";
+  WriteFileText(in_path, input);
+  pid_t child = fork();
+  if (child == 0) {
+    int in = open(in_path.c_str(), O_RDONLY);
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit size;
+    getrlimit(RLIMIT_FSIZE, &size);
+    size.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &size);
+    ExecEngine(dir, "");
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return ReadFileText(out_path);
+}
 
 }  // namespace
 
@@ -150,4 +180,30 @@ TEST(PositionLearningRun, ALessonChangesTheEnginesMove) {
   EngineRun untaught = RunEngine(std::string(after_a3) + "new\nst 1\ngo\n");
   EXPECT_TRUE(Contains(untaught.out, "White(1): ")) << untaught.out;
   EXPECT_FALSE(Contains(untaught.out, "White(1): a3")) << untaught.out;
+}
+
+TEST(PositionLearningRun, AFullDiskCostsTheNewLessonButNoneOfTheOldOnes) {
+  std::string ring = std::string("\xff\x00\x00\x00\xfe\x00\x00\x00", 8);  // 255 lessons, the newest in 254
+  for (int k = 0; k < 255 * 16; k++) ring += static_cast<char>(k * 7 + 1);
+  for (rlim_t room : {0, 8}) {  // no byte of the new entry fits, or half of it
+    const std::string dir = MakeTempDir();
+    WriteFileText(dir + "/position.bin", ring);
+    const std::string out = RunEngineWithFileLimit(dir, "store 1\n", ring.size() + room);
+    EXPECT_EQ(CountOf(out, "ERROR.  writing position learning file [" + dir +
+                               "/position.bin] failed: the lesson is not stored.\n"),
+              1)
+        << out;
+    EXPECT_EQ(Hex(ReadFileText(dir + "/position.bin")), Hex(ring)) << room;
+    EXPECT_EQ(ReadFileText(dir + "/position.lrn"), "position\n") << room;
+
+    // The next start keeps position learning on, and its lesson follows the 255.
+    EngineRun next = RunEngine("store 1\n", "", {}, dir);
+    EXPECT_FALSE(Contains(next.out, "does not fit the file")) << next.out;
+    EXPECT_TRUE(Contains(next.out, "learning position, wtm=1  value=100\n")) << next.out;
+    const std::string bin = ReadFileText(dir + "/position.bin");
+    ASSERT_EQ(bin.size(), ring.size() + 16) << room;
+    EXPECT_EQ(Hex(bin.substr(0, 8)), "00 01 00 00 ff 00 00 00");
+    EXPECT_TRUE(bin.substr(8, ring.size() - 8) == ring.substr(8)) << room;
+    EXPECT_EQ(ReadFileText(dir + "/position.lrn"), "position\n" + LessonText(kStart, "100 0 3300")) << room;
+  }
 }

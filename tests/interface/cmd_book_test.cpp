@@ -19,6 +19,7 @@
 #include "book/bookmerge.h"
 #include "core/board.h"
 #include "core/context.h"
+#include "core/files.h"
 #include "core/words.h"
 #include "interface/input.h"
 #include "interface/startup.h"
@@ -253,6 +254,45 @@ TEST_F(PgnBookBuild, FailedBuildsKeepTheOldBookAndTheMainBook) {
   expect_kept("no output", "unable to open " + dir_ + "/missing/book.bin for write.\n");
   EXPECT_EQ(BuildFrom(dir_ + "/absent.pgn", 40, "book.bin"), 0);
   expect_kept("no input", "file " + dir_ + "/absent.pgn does not exist.\n");
+  // A directory or a device is no collection (reading /dev/zero would never end).
+  for (const std::string& input : {MakeTempDir(), std::string("/dev/zero")}) {
+    EXPECT_EQ(BuildFrom(input, 40, "book.bin"), 0);
+    expect_kept(input.c_str(), "file " + input + " does not exist.\n");
+  }
+}
+
+TEST_F(PgnBookBuild, EveryStarterBookOpenOnTheOutputReadsTheNewBook) {
+  ScopedValue keep_books(books_bin_file), keep_active(active_starter_book), keep_computer(bookc_bin_file);
+  const char* old_games =
+      "[Site \"a\"]\n[Result \"1-0\"]\n1. d4 {play 50} 1-0\n[Site \"b\"]\n[Result \"1-0\"]\n1. e4 {play 15} "
+      "1-0\n";
+  const char* new_games = "[Site \"a\"]\n[Result \"1-0\"]\n1. e4 {play 90} e5 1-0\n";
+  const int start_slot = static_cast<int>(search_context->current_board.hash_key >> 49);
+  // The starter book in use is books.bin's own handle, or a special player's book
+  // opened by its name.
+  for (bool shared : {true, false}) {
+    ASSERT_EQ(Build(old_games, 40, "books.bin"), 1) << out_;
+    ASSERT_EQ(Build(old_games, 40, "bookc.bin"), 1) << out_;
+    const std::string books = dir_ + "/books.bin";
+    books_bin_file = std::fopen(books.c_str(), "rb");
+    active_starter_book = shared ? books_bin_file : std::fopen(books.c_str(), "rb");
+    bookc_bin_file = std::fopen((dir_ + "/bookc.bin").c_str(), "rb");
+    FILE* const computer = bookc_bin_file;
+
+    ASSERT_EQ(Build(new_games, 40, "books.bin"), 1) << out_;
+    EXPECT_EQ(active_starter_book == books_bin_file, shared);
+    EXPECT_EQ(bookc_bin_file, computer) << "another book is left alone";
+    for (FILE* starter : {books_bin_file, active_starter_book}) {
+      EXPECT_TRUE(IsSameFile(books.c_str(), starter)) << shared;
+      BookCluster cluster;
+      ASSERT_TRUE(ReadBookCluster(starter, start_slot, &cluster)) << shared;
+      ASSERT_EQ(cluster.records.size(), 1u) << shared;
+      EXPECT_EQ(cluster.records[0].flags_and_count & kBookCountMask, 90u) << shared;
+    }
+    if (!shared) std::fclose(active_starter_book);
+    std::fclose(books_bin_file);
+    std::fclose(bookc_bin_file);
+  }
 }
 
 namespace {
@@ -299,5 +339,36 @@ TEST(BookCommand, NamesTheOutputAndChoosesStarterMode) {
             "usage:  <binfile> create <pgn-filename> maxply [minplay] [win/lose %]\n");
   EXPECT_EQ(RunBookLine("books create in.pgn"),
             "usage:  <binfile> create <pgn-filename> maxply [minplay] [win/lose %]\n");
+  ASSERT_EQ(chdir(kept_directory), 0);
+}
+
+TEST(BookCommand, RefusesANameLongerThanAWordBeforeBuilding) {
+  EnsureEngineInitialised();
+  ScopedValue keep_main(book_bin_file);
+  const std::string dir = MakeTempDir();
+  char kept_directory[4096];
+  ASSERT_NE(getcwd(kept_directory, sizeof kept_directory), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  const std::string fits(127, 'a'), cut(128, 'a');
+  // The cut name would be the collection of 127 letters, or the output of 127 letters.
+  WriteFileText(fits, "[Site \"x\"]\n[Result \"1-0\"]\n1. e4 1-0\n");
+  WriteFileText("in.pgn", "[Site \"x\"]\n[Result \"1-0\"]\n1. e4 1-0\n");
+  const std::string refusal = "create: a file name holds at most 127 characters.\n";
+  FILE* const main_book = book_bin_file;
+  for (const std::string& line :
+       {"book create " + cut + " 40", cut + " create in.pgn 40", "book create\t" + cut + ";40"}) {
+    EXPECT_EQ(RunBookLine(line.c_str()), refusal) << line;
+    EXPECT_EQ(book_bin_file, main_book) << line;
+  }
+  std::vector<std::string> files = FilesIn(dir);
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{fits, "in.pgn"})) << "nothing is built";
+
+  for (const std::string& line : {"book create " + fits + " 40", fits + " create in.pgn 40"}) {
+    EXPECT_TRUE(Contains(RunBookLine(line.c_str()), "parsed 1 moves (1 games).")) << line;
+    if (book_bin_file != nullptr) std::fclose(book_bin_file);
+    book_bin_file = nullptr;
+  }
+  EXPECT_EQ(ReadFileText(fits + ".bin").size(), 131100u);
   ASSERT_EQ(chdir(kept_directory), 0);
 }
