@@ -333,10 +333,10 @@ bool ReadPositionLearnText(SearchContext* ctx, FILE* file, bool clear) {
       continue;
     }
     const uint64_t key = TableKey(ctx->current_board.hash_key, wtm);
-    if (!StoreLessonEntry(FormLessonEntry(key, static_cast<int>(value), static_cast<PackedMove>(move),
-                                          static_cast<int>(depth))))
-      break;
-    WriteLessonText(ctx, static_cast<int>(value), static_cast<PackedMove>(move), static_cast<int>(depth));
+    const PackedMove lesson_move = static_cast<PackedMove>(move);
+    const LearnedPositionEntry entry =
+        FormLessonEntry(key, static_cast<int>(value), lesson_move, static_cast<int>(depth));
+    if (!StoreLesson(ctx, entry, static_cast<int>(value), lesson_move, static_cast<int>(depth))) break;
     added++;
   }
   LearnedPositionHeader header{0, -1};
