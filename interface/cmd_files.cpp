@@ -63,7 +63,7 @@ void PrintRate(const char* label, int64_t count, double seconds) {
 }  // namespace
 
 int RunHelpCommand(SearchContext*) {
-  FILE* file = std::fopen("tavrok.hlp", "rb");
+  FILE* file = OpenRegularFile("tavrok.hlp");
   if (file == nullptr) {
     PrintDirect("ERROR.  Unable to open \"tavrok.hlp\" -- help unavailable\n");
     return kCommandDone;
@@ -104,6 +104,7 @@ int RunInputCommand(SearchContext*) {
     std::fflush(stdout);
     return 1;
   }
+  if (RefuseLongFileName("input", 1, " \t=")) return kCommandDone;
   // The file's lines are read by the main loop as if typed; nested too deeply it is reported.
   if (OpenCommandFile(command_words[1]) == kCommandFileUnreadable) {
     std::printf("file does not exist.\n");
@@ -118,9 +119,10 @@ int RunLoadCommand(SearchContext* ctx) {
     PrintDirect("usage:  input <filename> title\n");
     return kCommandDone;
   }
+  if (RefuseLongFileName("load", 1, " \t=")) return kCommandDone;
   const std::string name = CommandWord(1);
   const std::string title = CommandWord(2);
-  FILE* file = std::fopen(name.c_str(), "rb");
+  FILE* file = OpenRegularFile(name.c_str());
   if (file == nullptr) {
     PrintDirect("file does not exist.\n");
     return kCommandDone;

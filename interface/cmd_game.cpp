@@ -9,6 +9,7 @@
 #include "book/learn.h"
 #include "core/board.h"
 #include "core/fen.h"
+#include "core/files.h"
 #include "core/makemove.h"
 #include "core/notation.h"
 #include "core/printer.h"
@@ -223,13 +224,14 @@ int RunFenPositionCommand(SearchContext* ctx) {
 
 int RunReadCommand(SearchContext* ctx) {
   int count = SplitIntoWords(input_line, command_words, " \t=");
-  ClearKeptLine();
   bool append = std::strcmp(CommandWord(0), "reada") == 0;
+  if (count > 1 && RefuseLongFileName(append ? "reada" : "read", 1, " \t=")) return kCommandDone;
+  ClearKeptLine();
   FILE* file = stdin;
   std::string name;
   if (count > 1) {
     name = CommandWord(1);
-    file = std::fopen(name.c_str(), "r");
+    file = OpenRegularFile(name.c_str());
     if (file == nullptr) {
       std::printf("file %s does not exist.\n", name.c_str());
       return kCommandDone;

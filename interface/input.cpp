@@ -1,6 +1,5 @@
 #include "interface/input.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/files.h"
 #include "core/printer.h"
 #include "interface/cmd_protocol.h"
 #include "interface/poll.h"
@@ -158,13 +158,8 @@ int OpenCommandFile(const char* path) {
                  "%s is not read: command files are nested %d deep already.\n", path, kMaxCommandFileDepth);
     return kCommandFileTooDeep;
   }
-  FILE* file = std::fopen(path, "rb");
+  FILE* file = OpenRegularFile(path);
   if (file == nullptr) return kCommandFileUnreadable;
-  struct stat status;
-  if (fstat(fileno(file), &status) != 0 || S_ISDIR(status.st_mode)) {
-    std::fclose(file);
-    return kCommandFileUnreadable;
-  }
   StreamLevel& below = levels[depth];
   std::memcpy(below.pending, pending_input, sizeof below.pending);
   below.dropping_overlong_rest = dropping_overlong_rest;

@@ -50,7 +50,7 @@ void DiscardPendingInput();
 
 // Results of OpenCommandFile.
 inline constexpr int kCommandFileOpened = 0;
-inline constexpr int kCommandFileUnreadable = 1;  // missing, a directory, or not readable
+inline constexpr int kCommandFileUnreadable = 1;  // missing, not a regular file, or not readable
 inline constexpr int kCommandFileTooDeep = 2;     // kMaxCommandFileDepth files are open already (reported)
 
 // Makes the file at `path` the command stream, above the current one, whose pending

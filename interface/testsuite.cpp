@@ -11,6 +11,7 @@
 #include "core/board.h"
 #include "core/diagram.h"
 #include "core/fen.h"
+#include "core/files.h"
 #include "core/game_state.h"
 #include "core/notation.h"
 #include "core/printer.h"
@@ -18,6 +19,7 @@
 #include "core/words.h"
 #include "interface/analyze.h"
 #include "interface/cmd_game.h"
+#include "interface/cmd_protocol.h"
 #include "interface/commands.h"
 #include "interface/input.h"
 #include "interface/interrupt.h"
@@ -32,6 +34,19 @@ namespace {
 
 constexpr char kBannerRule[] = "======================================================================";
 constexpr int kDefaultHoldLimit = 99;
+
+int test_file_depth = 0;  // titled suites running, one started by a line of another
+
+// A suite's line may run another test or an evaluation test: when that ends, the run
+// the line came from goes on with its own hold limit and still as a test run.
+struct OuterRunSettings {
+  int hold_limit = solution_hold_limit;
+  int32_t test_run = in_test_run;
+  ~OuterRunSettings() {
+    solution_hold_limit = hold_limit;
+    in_test_run = test_run;
+  }
+};
 
 // Words of one line in buffers of their own: the interpreter's words are rewritten by
 // every command a reader runs.
@@ -73,7 +88,7 @@ bool ReadSuiteLine(FILE* file, char line[kInputLineSize]) {
 bool IsBlankText(const char* text) { return text[std::strspn(text, " \t")] == '\0'; }
 
 FILE* OpenSuiteFile(const char* name) {
-  FILE* file = std::fopen(name, "rb");
+  FILE* file = OpenRegularFile(name);
   if (file == nullptr) {
     std::printf("file %s does not exist.\n", name);
     std::fflush(stdout);
@@ -443,10 +458,22 @@ int RunTestCommand(SearchContext* /*ctx*/) {
     PrintDirect("usage:  test <filename> [exitcnt]\n");
     return kCommandDone;
   }
-  solution_hold_limit = static_cast<int>(hold_limit);
+  if (RefuseLongFileName("test", 1, " \t;=")) return kCommandDone;
   const std::string name = command_words[1];
-  RunOutsideAnalysis([&] { RunTitledTestSuite(name.c_str()); });
-  solution_hold_limit = kDefaultHoldLimit;
+  // A suite that runs itself, directly or through another, would never end.
+  if (test_file_depth == kMaxCommandFileDepth) {
+    PrintRefusal("test files nested too deeply", name.c_str(),
+                 "%s is not read: test files are nested %d deep already.\n", name.c_str(),
+                 kMaxCommandFileDepth);
+    return kCommandDone;
+  }
+  {
+    OuterRunSettings outer;
+    solution_hold_limit = static_cast<int>(hold_limit);
+    test_file_depth++;
+    RunOutsideAnalysis([&] { RunTitledTestSuite(name.c_str()); });
+    test_file_depth--;
+  }
   ClearKeptLine();
   return kCommandDone;
 }
@@ -457,8 +484,12 @@ int RunEvtestCommand(SearchContext* /*ctx*/) {
     PrintDirect("usage:  evtest <filename> [exitcnt]\n");
     return kCommandDone;
   }
+  if (RefuseLongFileName("evtest", 1, " \t;=")) return kCommandDone;
   const std::string name = command_words[1];
-  RunEvalTestFile(name.c_str());
+  {
+    OuterRunSettings outer;
+    RunEvalTestFile(name.c_str());
+  }
   ClearKeptLine();
   return kCommandDone;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/files.h"
 #include "tablebase/catalogue.h"
 
 void* tb_cache_memory = nullptr;
@@ -106,10 +107,11 @@ FILE* OpenTbPart(TableDescriptor& t, int side, int part) {
   if (t.part_file[side][part]) return t.part_file[side][part];
   const char* name = t.part_path[side][part];
   if (!name) return nullptr;
-  FILE* f = std::fopen(name, "rb");
+  // The name may have been replaced by a directory or a device since it was registered.
+  FILE* f = OpenRegularFile(name);
   if (!f) {
     CloseTbPartFiles();  // perhaps too many open files
-    f = std::fopen(name, "rb");
+    f = OpenRegularFile(name);
   }
   t.part_file[side][part] = f;
   return f;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/files.h"
 #include "tablebase/cache.h"
 #include "tablebase/decode.h"
 
@@ -216,7 +217,8 @@ bool RegisterTbPart(const char* directory, int table, int side, int part) {
 
   int form = 0;
   FILE* f = nullptr;
-  while (form < forms && !(f = std::fopen(names[form].c_str(), "rb"))) form++;
+  // A directory or a device of a table's name is no table: the next form is tried.
+  while (form < forms && !(f = OpenRegularFile(names[form].c_str()))) form++;
   if (!f) return false;
   const std::string& name = names[form];
   BlockDecoder* decoder = nullptr;

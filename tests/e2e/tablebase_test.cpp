@@ -1,6 +1,7 @@
 // Tablebase access through the binary: what "egtb", "tbpath" and "cache" report for the
 // files found, and the files that end the process.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <functional>
@@ -89,6 +90,29 @@ TEST(TablebaseRegistration, ReportsWhatIsFoundAndEndsOnBrokenFiles) {
                {});
        },
        "6 piece tablebase files found", 0},
+      // Only regular files are tables: a directory reads as nothing, a device or a pipe
+      // may never end; each is passed over as a file that cannot be opened.
+      {"a directory named like a raw side",
+       [](const std::string& d) { std::filesystem::create_directories(d + "/kqk.nbw"); },
+       "0 piece tablebase files found", 0},
+      {"a directory before the compressed form",
+       [](const std::string& d) {
+         std::filesystem::create_directories(d + "/kqk.nbw");
+         Write(d, "kqk.nbw.emd", EncodeTbFile(Zeros(kKqkWhite)));
+       },
+       "3 piece tablebase files found", 0},
+      {"a device named like a raw side",
+       [](const std::string& d) { std::filesystem::create_symlink("/dev/zero", d + "/kqk.nbw"); },
+       "0 piece tablebase files found", 0},
+      {"a pipe named like a raw side",
+       [](const std::string& d) { ASSERT_EQ(mkfifo((d + "/kqk.nbw").c_str(), 0600), 0); },
+       "0 piece tablebase files found", 0},
+      {"a directory as the first part of a split side",
+       [](const std::string& d) {
+         std::filesystem::create_directories(d + "/krbknp.0.nbw");
+         Write(d, "krbknp.1.nbw", {});
+       },
+       "0 piece tablebase files found", 0},
   };
   for (const Case& c : cases) {
     const std::string dir = MakeTempDir();

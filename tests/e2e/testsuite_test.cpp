@@ -197,6 +197,42 @@ TEST(TestSuite, ARunFromACommandFileReturnsToThatFile) {
   EXPECT_FALSE(Contains(run.out, "move number set to 40")) << run.out;
 }
 
+// A suite's line may run another suite: sixteen run one inside the other, the next is
+// refused, and a suite that runs itself (directly or through another) ends.
+TEST(TestSuite, SuitesRunFromSuitesNestSixteenDeep) {
+  EngineRun run = RunWithFiles("test self.txt\ntest a.txt\nquit\n", {{"self.txt", "title\ntest self.txt\n"},
+                                                                     {"a.txt", "title\ntest b.txt\n"},
+                                                                     {"b.txt", "title\ntest a.txt\n"}});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(CountOf(run.out, "self.txt is not read: test files are nested 16 deep already.\n"), 1) << run.out;
+  EXPECT_EQ(CountOf(run.out, "a.txt is not read: test files are nested 16 deep already.\n"), 1) << run.out;
+  EXPECT_EQ(CountOf(run.out, "is not read"), 2) << run.out;
+}
+
+// The outer run counts only its own positions and keeps its count word after an inner
+// suite or an evaluation test has ended.
+TEST(TestSuite, AnInnerRunLeavesTheOuterRunAsItWas) {
+  const char position[] = "setboard 4k3/8/2b5/8/8/8/7P/6NK w\nsolution Nf3\n";
+  EngineRun run = RunWithFiles(
+      "sd 4\ntest outer.txt 2\nquit\n",
+      {{"outer.txt", std::string("title outer\n") + position + "test inner.txt\nevtest pos.txt\n" + position},
+       {"inner.txt", std::string("title inner\n") + position},
+       {"pos.txt", "4k3/8/8/8/8/8/4P3/4K3 w\n"}});
+  ASSERT_EQ(run.status, 0) << run.out;
+  std::vector<std::string> lines = WithoutPrompts(SplitLines(run.out));
+  EXPECT_TRUE(HasLinesInOrder(lines,
+                              {
+                                  "----------------------> solution correct (1/1).",
+                                  "----------------------> solution correct (1/1).",
+                                  "total positions searched..........           1",
+                                  "average search depth..............         4.0",
+                                  "----------------------> solution correct (2/2).",
+                                  "total positions searched..........           2",
+                                  "average search depth..............         2.0",
+                              }))
+      << run.out;
+}
+
 TEST(EvalTest, ScoresFromWhitesSideWithIdsAndSkipsBadPositions) {
   const char positions[] =
       "4k3/8/8/8/8/8/4P3/4K3 w - - id white.to.move\n"

@@ -100,10 +100,11 @@ TEST(LineReader, NestedFilesResumeTheFileTheyWereOpenedFrom) {
   EXPECT_EQ(command_input, stdin);
 }
 
-TEST(LineReader, RefusesDirectoriesMissingFilesAndNestingBeyondTheCap) {
+TEST(LineReader, RefusesWhatIsNoRegularFileAndNestingBeyondTheCap) {
   EnsureEngineInitialised();
   std::string dir = MakeTempDir();
   EXPECT_EQ(OpenCommandFile(dir.c_str()), kCommandFileUnreadable);
+  EXPECT_EQ(OpenCommandFile("/dev/zero"), kCommandFileUnreadable);
   EXPECT_EQ(OpenCommandFile((dir + "/missing").c_str()), kCommandFileUnreadable);
   EXPECT_EQ(CommandFileDepth(), 0);
   WriteFileText(dir + "/f", "line\n");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,24 @@ TEST_F(TbCacheTest, APartThatCannotBeReadIsForgotten) {
   Register();
   Attach(1 << 20);
   EXPECT_EQ(ProbeTbValue(kKqk, 0, 0), 32650);
+}
+
+// Only a regular file is read: a device would answer its own bytes as values.
+TEST_F(TbCacheTest, APartReplacedByADirectoryOrADeviceIsForgotten) {
+  const std::function<void(const std::string&)> replacements[] = {
+      [](const std::string& path) { std::filesystem::create_directory(path); },
+      [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); },
+  };
+  for (const auto& replace : replacements) {
+    WriteKqk(10);
+    Register();
+    Attach(1 << 20);
+    std::filesystem::remove(Path("kqk.nbw"));
+    replace(Path("kqk.nbw"));
+    EXPECT_EQ(ProbeTbValue(kKqk, 0, 0), kTbNoValue);
+    EXPECT_FALSE(IsTbSideAvailable(kKqk, 0));
+    std::filesystem::remove_all(Path("kqk.nbw"));
+  }
 }
 
 TEST_F(TbCacheTest, ASlotNeverAnswersWithThePreviousBlocksBytes) {
