@@ -12,7 +12,6 @@
 #include "core/words.h"
 #include "interface/cmd_game.h"
 #include "interface/commands.h"
-#include "interface/game.h"
 #include "interface/input.h"
 
 namespace {
@@ -179,13 +178,10 @@ bool RunPositionEditor() {
 
 int RunEditCommand(SearchContext* ctx) {
   if (!RunPositionEditor()) return kCommandDone;
-  game_move_number = 1;
   game_is_over = 0;
-  if (!wtm) {
-    wtm = 1;
-    ToggleSideToMove();
-  }
   ClearKeptLine();
+  // The edited position becomes the game's first, with the record restarted there (move
+  // 1; White's pass first when Black is to move).
   RunCommandLine(ctx, "savepos *");
   return kCommandDone;
 }
