@@ -4,18 +4,13 @@
 // that stop at a move that is not legal, input that is no file of games, tag escapes
 // kept over passes, and lines that arrive while the engine annotates.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <utility>
 
+#include "e2e/engine_session.h"
 #include "support/test_support.h"
 
 namespace {
@@ -320,29 +315,11 @@ TEST(Annotation, LinesThatArriveMeanwhileRunAfterIt) {
 TEST(Annotation, LinesTypedAtTheConsoleRunAfterIt) {
   std::string dir = MakeTempDir();
   WriteFileText(dir + "/g.pgn", kShortGame);
-  int terminal = -1;
-  pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-  ASSERT_GE(child, 0);
-  if (child == 0) ExecEngine(dir, "");
+  TerminalSession terminal(dir);
+  ASSERT_GT(terminal.Pid(), 0);
   // Typed at once: the lines wait on the terminal while the engine annotates.
-  const std::string typed =
-      "sd 4\nannotate g.pgn b 1-3 -1 1\nannotateh g.pgn b 1-3 -1 1\nsavepos p.txt\nquit\n";
-  ASSERT_EQ(write(terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  int status = -1;
-  while (waitpid(child, &status, WNOHANG) != child) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      break;
-    }
-    // The terminal is drained, or the engine would wait for room to write.
-    pollfd probe{terminal, POLLIN, 0};
-    char buffer[4096];
-    if (poll(&probe, 1, 50) > 0 && read(terminal, buffer, sizeof buffer) <= 0) usleep(10000);
-  }
-  close(terminal);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  terminal.Type("sd 4\nannotate g.pgn b 1-3 -1 1\nannotateh g.pgn b 1-3 -1 1\nsavepos p.txt\nquit\n");
+  EXPECT_EQ(terminal.WaitForExit(60), 0) << terminal.Output();
   ExpectWholeAnnotations(dir, "at a terminal");
 }
 

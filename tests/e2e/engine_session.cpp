@@ -116,8 +116,9 @@ std::string EngineSession::AllOutput() const {
   return all + partial_;
 }
 
-TerminalSession::TerminalSession() {
-  const std::string dir = MakeTempDir();
+TerminalSession::TerminalSession() : TerminalSession(MakeTempDir()) {}
+
+TerminalSession::TerminalSession(const std::string& dir) {
   child_ = forkpty(&master_, nullptr, nullptr, nullptr);
   if (child_ == 0) ExecEngine(dir, "");
 }
@@ -147,6 +148,27 @@ bool TerminalSession::WaitFor(const std::string& part, double seconds, size_t fr
     output_.append(buffer, static_cast<size_t>(n));
   }
   return true;
+}
+
+int TerminalSession::WaitForExit(double seconds) {
+  // The wait runs by the clock: a terminal hung up by the exiting engine answers every
+  // poll at once, and the engine may take a while yet to become reapable.
+  const double deadline = Now() + seconds;
+  for (;;) {
+    int status = 0;
+    if (waitpid(child_, &status, WNOHANG) == child_) {
+      child_ = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    if (Now() > deadline) return -1;
+    char buffer[4096];
+    pollfd probe{master_, POLLIN, 0};
+    if (poll(&probe, 1, 10) > 0) {
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n > 0) output_.append(buffer, static_cast<size_t>(n));
+      else usleep(10000);
+    }
+  }
 }
 
 std::vector<std::string> LinesBeginningWith(const std::vector<std::string>& lines, const std::string& prefix) {

@@ -48,6 +48,7 @@ class EngineSession {
 class TerminalSession {
  public:
   TerminalSession();  // in a fresh temporary directory, as EngineSession
+  explicit TerminalSession(const std::string& dir);
   ~TerminalSession();
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
@@ -55,8 +56,12 @@ class TerminalSession {
   void Type(const std::string& text);  // written as typed: no line feed is added
   // Reads the output until the part of it after `from` holds `part`; false after `seconds`.
   bool WaitFor(const std::string& part, double seconds, size_t from = 0);
+  // The exit status once the engine has ended, -1 when it still runs after `seconds`.
+  // The terminal is drained meanwhile, or the engine would wait for room to write.
+  int WaitForExit(double seconds);
   const std::string& Output() const { return output_; }
   pid_t Pid() const { return child_; }
+  int Terminal() const { return master_; }  // the controlling side of the terminal
 
  private:
   pid_t child_ = -1;

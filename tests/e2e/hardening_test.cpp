@@ -2,10 +2,6 @@
 // plainly wrong result or lose a file. Each row is a reproducer and what must come out
 // of it instead.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/engine_session.h"
 #include "support/test_support.h"
 
 namespace {
@@ -238,73 +235,14 @@ TEST(Hardening, NoFileOfTheUsersIsLost) {
   }
 }
 
-namespace {
-
-// The engine on a pseudo-terminal, as a user at a console runs it.
-struct TerminalEngine {
-  pid_t child = -1;
-  int master = -1;
-  std::string output;
-
-  TerminalEngine() {
-    std::string dir = MakeTempDir();
-    child = forkpty(&master, nullptr, nullptr, nullptr);
-    if (child == 0) ExecEngine(dir, "");
-  }
-  ~TerminalEngine() {
-    if (child > 0 && waitpid(child, nullptr, WNOHANG) == 0) {
-      kill(child, SIGKILL);
-      waitpid(child, nullptr, 0);
-    }
-    if (master >= 0) close(master);
-  }
-  void Type(const std::string& text) {
-    ssize_t written = write(master, text.data(), text.size());
-    (void)written;
-  }
-  // Reads the output until it holds `part`; false after `seconds`.
-  bool WaitFor(const std::string& part, double seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!Contains(output, part)) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      pollfd probe{master, POLLIN, 0};
-      if (poll(&probe, 1, 100) <= 0) continue;
-      char buffer[4096];
-      ssize_t n = read(master, buffer, sizeof buffer);
-      if (n <= 0) return false;
-      output.append(buffer, static_cast<size_t>(n));
-    }
-    return true;
-  }
-  // The exit status once the engine has ended, -1 when it still runs after `seconds`.
-  // The wait runs by the clock: a terminal hung up by the exiting engine answers every
-  // poll at once, and the engine may take a while yet to become reapable.
-  int WaitForExit(double seconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-      int status = 0;
-      if (waitpid(child, &status, WNOHANG) == child) {
-        child = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      if (std::chrono::steady_clock::now() > deadline) return -1;
-      char buffer[4096];
-      pollfd probe{master, POLLIN, 0};
-      if (poll(&probe, 1, 10) > 0 && read(master, buffer, sizeof buffer) <= 0) usleep(10000);
-    }
-  }
-};
-
-}  // namespace
-
 TEST(Hardening, EndOfInputAtATerminalEndsPondering) {
-  TerminalEngine engine;
-  ASSERT_GT(engine.child, 0);
-  ASSERT_TRUE(engine.WaitFor("White(1): ", 10)) << engine.output;
+  TerminalSession engine;
+  ASSERT_GT(engine.Pid(), 0);
+  ASSERT_TRUE(engine.WaitFor("White(1): ", 10)) << engine.Output();
   engine.Type("st 0.2\ne4\n");
-  ASSERT_TRUE(engine.WaitFor("[pondering]", 20)) << engine.output;
+  ASSERT_TRUE(engine.WaitFor("[pondering]", 20)) << engine.Output();
   struct termios modes {};
-  tcgetattr(engine.master, &modes);
+  tcgetattr(engine.Terminal(), &modes);
   engine.Type(std::string(1, static_cast<char>(modes.c_cc[VEOF])));  // Ctrl-D on an empty line
-  EXPECT_EQ(engine.WaitForExit(5), 0) << engine.output;
+  EXPECT_EQ(engine.WaitForExit(5), 0) << engine.Output();
 }

@@ -297,6 +297,16 @@ TEST_F(PgnBookBuild, EveryStarterBookOpenOnTheOutputReadsTheNewBook) {
 
 namespace {
 
+// The working directory is `dir` until the end of the scope.
+struct InDirectory {
+  explicit InDirectory(const std::string& dir) {
+    EXPECT_NE(getcwd(kept, sizeof kept), nullptr);
+    EXPECT_EQ(chdir(dir.c_str()), 0);
+  }
+  ~InDirectory() { EXPECT_EQ(chdir(kept), 0); }
+  char kept[4096] = "";
+};
+
 // Runs `line` through the book command's entry, as the interpreter does; answers its output.
 std::string RunBookLine(const char* line) {
   std::snprintf(input_line, sizeof input_line, "%s", line);
@@ -310,10 +320,7 @@ std::string RunBookLine(const char* line) {
 TEST(BookCommand, NamesTheOutputAndChoosesStarterMode) {
   EnsureEngineInitialised();
   ScopedValue keep_main(book_bin_file);
-  const std::string dir = MakeTempDir();
-  char kept_directory[4096];
-  ASSERT_NE(getcwd(kept_directory, sizeof kept_directory), nullptr);
-  ASSERT_EQ(chdir(dir.c_str()), 0);
+  InDirectory here(MakeTempDir());
   WriteFileText("in.pgn", "[Site \"x\"]\n[Result \"1-0\"]\n1. e4 {play 60} 1-0\n");
   struct Case {
     const char* line;
@@ -339,16 +346,13 @@ TEST(BookCommand, NamesTheOutputAndChoosesStarterMode) {
             "usage:  <binfile> create <pgn-filename> maxply [minplay] [win/lose %]\n");
   EXPECT_EQ(RunBookLine("books create in.pgn"),
             "usage:  <binfile> create <pgn-filename> maxply [minplay] [win/lose %]\n");
-  ASSERT_EQ(chdir(kept_directory), 0);
 }
 
 TEST(BookCommand, RefusesANameLongerThanAWordBeforeBuilding) {
   EnsureEngineInitialised();
   ScopedValue keep_main(book_bin_file);
   const std::string dir = MakeTempDir();
-  char kept_directory[4096];
-  ASSERT_NE(getcwd(kept_directory, sizeof kept_directory), nullptr);
-  ASSERT_EQ(chdir(dir.c_str()), 0);
+  InDirectory here(dir);
   const std::string fits(127, 'a'), cut(128, 'a');
   // The cut name would be the collection of 127 letters, or the output of 127 letters.
   WriteFileText(fits, "[Site \"x\"]\n[Result \"1-0\"]\n1. e4 1-0\n");
@@ -370,5 +374,4 @@ TEST(BookCommand, RefusesANameLongerThanAWordBeforeBuilding) {
     book_bin_file = nullptr;
   }
   EXPECT_EQ(ReadFileText(fits + ".bin").size(), 131100u);
-  ASSERT_EQ(chdir(kept_directory), 0);
 }
