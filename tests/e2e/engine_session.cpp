@@ -165,8 +165,10 @@ int TerminalSession::WaitForExit(double seconds) {
     pollfd probe{master_, POLLIN, 0};
     if (poll(&probe, 1, 10) > 0) {
       const ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n > 0) output_.append(buffer, static_cast<size_t>(n));
-      else usleep(10000);
+      if (n > 0)
+        output_.append(buffer, static_cast<size_t>(n));
+      else
+        usleep(10000);
     }
   }
 }
