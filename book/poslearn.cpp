@@ -53,9 +53,8 @@ long WrittenLength(FILE* file) {
 // lesson stays and the next one starts clean at the end of the file.
 void CutBack(FILE* file, long length) {
   std::clearerr(file);
-  if (length >= 0 && ftruncate(fileno(file), length) != 0) {
-    // Nothing more can be done: the bytes past the old end stay.
-  }
+  // When the cut fails too, nothing more can be done: the bytes past the old end stay.
+  if (length >= 0) (void)!ftruncate(fileno(file), length);
   std::fseek(file, 0, SEEK_END);
 }
 
@@ -120,10 +119,12 @@ bool StoreLessonEntry(const LearnedPositionEntry& entry) {
   return false;
 }
 
-bool WriteLessonText(SearchContext* ctx, int value, PackedMove move, int stored_depth) {
+namespace {
+
+// Appends the record of a lesson to position.lrn, whose length before it is `length`;
+// a record that cannot be written whole is cut off again and reported.
+bool AppendLessonText(SearchContext* ctx, long length, int value, PackedMove move, int stored_depth) {
   FILE* const file = position_lrn_text_file;
-  if (file == nullptr) return false;
-  const long length = WrittenLength(file);
   WriteLearningTagLines(file);
   std::fprintf(file, "setboard %s\n{%d %d %d}\n", FormatPositionText(ctx).c_str(), value,
                static_cast<int>(move), stored_depth);
@@ -133,12 +134,19 @@ bool WriteLessonText(SearchContext* ctx, int value, PackedMove move, int stored_
   return false;
 }
 
+}  // namespace
+
+bool WriteLessonText(SearchContext* ctx, int value, PackedMove move, int stored_depth) {
+  if (position_lrn_text_file == nullptr) return false;
+  return AppendLessonText(ctx, WrittenLength(position_lrn_text_file), value, move, stored_depth);
+}
+
 bool StoreLesson(SearchContext* ctx, const LearnedPositionEntry& entry, int value, PackedMove move,
                  int stored_depth) {
   if (position_bin_file == nullptr || position_lrn_text_file == nullptr) return false;
   // The record first: it is cut off again when the entry cannot be stored.
   const long length = WrittenLength(position_lrn_text_file);
-  if (!WriteLessonText(ctx, value, move, stored_depth)) return false;
+  if (!AppendLessonText(ctx, length, value, move, stored_depth)) return false;
   if (StoreLessonEntry(entry)) return true;
   CutBack(position_lrn_text_file, length);
   return false;

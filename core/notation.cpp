@@ -79,7 +79,8 @@ const char* ReadCoordinateText(const char* text, int* from, int* to, int* promot
 
 }  // namespace
 
-PackedMove ParseSanMove(SearchContext* ctx, const char* text, int ply, int wtm, int silent, int use_ponder_list) {
+PackedMove ParseSanMove(SearchContext* ctx, const char* text, int ply, int wtm, int silent,
+                        int use_ponder_list) {
   if (!text || !text[0]) return 0;
   if (IsFile(text[0]) && IsRank(text[1]) && IsFile(text[2]) && IsRank(text[3]))
     return ParseCoordinateMove(ctx, text, ply, wtm, silent, use_ponder_list);
@@ -135,14 +136,16 @@ PackedMove ParseSanMove(SearchContext* ctx, const char* text, int ply, int wtm, 
       }
       // What is left is the origin: a file, a rank, or both; any other text (an
       // off-board square such as e9e9 or c283) names no move.
-      if (work.size() == 1 && IsFile(work[0]))
+      if (work.size() == 1 && IsFile(work[0])) {
         from_file = work[0] - 'a';
-      else if (work.size() == 1 && IsRank(work[0]))
+      } else if (work.size() == 1 && IsRank(work[0])) {
         from_rank = work[0] - '1';
-      else if (work.size() == 2 && IsFile(work[0]) && IsRank(work[1]))
-        from_file = work[0] - 'a', from_rank = work[1] - '1';
-      else if (!work.empty())
+      } else if (work.size() == 2 && IsFile(work[0]) && IsRank(work[1])) {
+        from_file = work[0] - 'a';
+        from_rank = work[1] - '1';
+      } else if (!work.empty()) {
         unrecognisable = true;
+      }
     }
   }
 
@@ -212,14 +215,17 @@ const char* FormatMoveText(SearchContext* ctx, PackedMove move, int ply, int wtm
   }
   const int from = MoveFrom(move), to = MoveTo(move), piece = MovePiece(move);
   const bool capture = MoveCaptured(move) != 0;
-  auto square = [](int s) { return std::string{static_cast<char>('a' + FileOf(s)), static_cast<char>('1' + RankOf(s))}; };
+  auto square = [](int s) {
+    return std::string{static_cast<char>('a' + FileOf(s)), static_cast<char>('1' + RankOf(s))};
+  };
   std::string result;
   if (piece == kKing && (to - from == 2 || from - to == 2)) {
     result = FileOf(to) == 6 ? "O-O" : "O-O-O";
   } else {
     const std::string letter = piece == kPawn ? "" : std::string(1, kWrittenLetters[piece]);
     const std::string x = capture ? "x" : "";
-    const std::string promotion = MovePromote(move) ? std::string("=") + kWrittenLetters[MovePromote(move)] : "";
+    const std::string promotion =
+        MovePromote(move) ? std::string("=") + kWrittenLetters[MovePromote(move)] : "";
     const std::string destination = square(to) + promotion;
     result = letter + square(from) + x + destination;
     if (!long_algebraic_output) {

@@ -54,6 +54,14 @@ int IsCommandAbbreviation(const char* command, const char* typed) {
   return length <= std::strlen(command) && std::strncmp(command, typed, length) == 0;
 }
 
+bool IsIntegerText(const char* text) {
+  if (*text == '-' || *text == '+') text++;
+  if (*text == '\0') return false;
+  for (; *text; text++)
+    if (*text < '0' || *text > '9') return false;
+  return true;
+}
+
 bool ReadIntegerInRange(const char* text, long low, long high, long* value) {
   errno = 0;
   long read = std::strtol(text, nullptr, 10);

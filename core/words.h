@@ -17,6 +17,10 @@ size_t MeasureWord(const char* line, int index, const char* delimiters);
 
 int CountCharOccurrences(const char* text, char c);
 
+// True when `text` is a whole decimal number with an optional sign and nothing else
+// (the readers below take other text as 0).
+bool IsIntegerText(const char* text);
+
 // The integer `text` gives, read as the decimal conversion reads it (text that is no
 // number gives 0), into `value`; false, leaving `value` alone, when it lies outside
 // low..high or beyond the range of a long.

@@ -27,16 +27,6 @@ int personality_loading = 0;
 
 namespace {
 
-// True when `text` is a whole decimal integer, with an optional sign: other text would
-// read as 0.
-bool IsIntegerText(const char* text) {
-  if (*text == '-' || *text == '+') text++;
-  if (*text == '\0') return false;
-  for (; *text; text++)
-    if (*text < '0' || *text > '9') return false;
-  return true;
-}
-
 // Shows the values of a slot: an array or square table through the term-table printer.
 void PrintTermValues(int slot) {
   PrintTermTable(eval_term_value_ptrs[slot], eval_term_kinds[slot]);

@@ -48,9 +48,10 @@ void SetUpGivenPosition(SearchContext* ctx, int count, char** words) {
 bool SetUpBoardPosition(SearchContext* ctx, int count, char** words, FenRefusal refusal) {
   const bool accepted = ParseFenPosition(&ctx->ply_state[0], count, words, 0, refusal);
   if (!accepted && refusal == FenRefusal::kKeepPosition) return false;
-  RestartGameRecord();
   ClearKeptLine();
   game_is_over = 0;
+  // The position becomes the game's first, with the record restarted there (move 1;
+  // White's pass first when Black is to move).
   RunCommandLine(ctx, "savepos *");
   PrintTablebaseLine(ctx, wtm);
   return accepted;

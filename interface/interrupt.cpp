@@ -13,6 +13,7 @@
 #include "core/makemove.h"
 #include "core/notation.h"
 #include "core/printer.h"
+#include "core/words.h"
 #include "interface/cmd_protocol.h"
 #include "interface/commands.h"
 #include "interface/game.h"
@@ -34,14 +35,6 @@ std::deque<std::string> deferred_lines;
 
 // Keeps the line for the main loop, to run when the engine's own search has ended.
 void DeferLine(const char* line) { deferred_lines.emplace_back(line); }
-
-bool IsNumber(const char* text) {
-  if (*text == '-' || *text == '+') text++;
-  if (!*text) return false;
-  for (; *text; text++)
-    if (*text < '0' || *text > '9') return false;
-  return true;
-}
 
 // Standard input has reached its end (the front end has gone, or Ctrl-D at a
 // terminal) and no line of it is left: nothing more will come.
@@ -188,7 +181,7 @@ void PollInputDuringSearch(int ply) {
       else
         PrintForClass(kShowGeneral, "Black(%d): %s\n", game_move_number - 1, input_line);
       if (IsCommandWord(0, "mn")) {
-        if (command_word_count == 2 && IsNumber(command_words[1])) {
+        if (command_word_count == 2 && IsIntegerText(command_words[1])) {
           game_move_number = ClampMoveNumber(std::strtol(command_words[1], nullptr, 10));
           PrintForClass(kShowGeneral, "move number set to %d\n", game_move_number);
         }
